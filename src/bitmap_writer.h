@@ -1,0 +1,88 @@
+// Bitmap writer: uncompressed BMP with a 40-byte info header.
+//
+// All multi-byte fields are little-endian and packed without gaps.
+//
+//   offset  size  field            value
+//   file header, 14 bytes
+//   0       2     bfType           'B' 'M'
+//   2       4     bfSize           whole file size in bytes
+//   6       2     bfReserved1      0
+//   8       2     bfReserved2      0
+//   10      4     bfOffBits        offset of the pixel data
+//   info header, 40 bytes
+//   14      4     biSize           40
+//   18      4     biWidth          width
+//   22      4     biHeight         height; positive, so rows run bottom-up
+//   26      2     biPlanes         1
+//   28      2     biBitCount       8 * bytes per pixel
+//   30      4     biCompression    0 (uncompressed)
+//   34      4     biSizeImage      width * height * bytes per pixel
+//   38      4     biXPelsPerMeter  3780 (about 96 dpi)
+//   42      4     biYPelsPerMeter  3780
+//   46      4     biClrUsed        0
+//   50      4     biClrImportant   0
+//   palette, only at one byte per pixel: 256 entries of blue, green, red, 0
+//   54      1024  entry i is i, i, i, 0: a linear gray ramp
+//   pixels at bfOffBits (1078 with the palette, 54 without), bottom row first
+#ifndef ZRDCONV_BITMAP_WRITER_H
+#define ZRDCONV_BITMAP_WRITER_H
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kPaletteEntries = 256;
+constexpr std::size_t kPaletteEntrySize = 4;
+constexpr std::size_t kPaletteSize = kPaletteEntries * kPaletteEntrySize;
+constexpr std::int32_t kPixelsPerMeter = 3780;
+
+struct BitmapFileHeader {
+    std::uint8_t bfType[2];
+    std::uint32_t bfSize;
+    std::uint16_t bfReserved1;
+    std::uint16_t bfReserved2;
+    std::uint32_t bfOffBits;
+};
+
+struct BitmapInfoHeader {
+    std::uint32_t biSize;
+    std::int32_t biWidth;
+    std::int32_t biHeight;
+    std::uint16_t biPlanes;
+    std::uint16_t biBitCount;
+    std::uint32_t biCompression;
+    std::uint32_t biSizeImage;
+    std::int32_t biXPelsPerMeter;
+    std::int32_t biYPelsPerMeter;
+    std::uint32_t biClrUsed;
+    std::uint32_t biClrImportant;
+};
+
+struct RgbQuad {
+    std::uint8_t rgbBlue;
+    std::uint8_t rgbGreen;
+    std::uint8_t rgbRed;
+    std::uint8_t rgbReserved;
+};
+
+// Header for a file without a palette; WriteBitmap adds the palette's size
+// to bfSize and bfOffBits when it writes one.
+void BuildFileHeader(BitmapFileHeader& header, int width, int height, int bytesPerPixel);
+void BuildInfoHeader(BitmapInfoHeader& info, int width, int height, int bytesPerPixel);
+void BuildGrayPalette(RgbQuad (&palette)[kPaletteEntries]);
+
+// The headers as they stand in the file: kFileHeaderSize and
+// kInfoHeaderSize bytes at `bytes`.
+void EncodeFileHeader(const BitmapFileHeader& header, std::uint8_t* bytes);
+void EncodeInfoHeader(const BitmapInfoHeader& info, std::uint8_t* bytes);
+
+// Writes `pixels` (width * height elements of bytesPerPixel bytes, bottom
+// row first, rows unpadded) as a BMP file at `path`. One byte per pixel
+// gets the gray palette. Returns 0 when the whole file was written and
+// closed, -1 otherwise. A file that was created but could not be written
+// whole is removed if it is a regular file; a device is left alone.
+int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel,
+                const char* path);
+
+#endif

@@ -1,0 +1,86 @@
+#include "conversion_run.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "bitmap_writer.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: ZRDCONV infile outfile [/r]\n"
+    "  infile - .ZRD file to convert\n"
+    "  outfile - .BMP file to create\n"
+    "  /r - reduce to sea level\n";
+constexpr char kCannotOpenInput[] = "Error: Could not open .ZRD infile.\n";
+constexpr char kCannotWriteOutput[] = "Error: Could not write .BMP outfile.\n";
+constexpr char kNoMemory[] = "Error: Not enough memory.\n";
+constexpr char kReduceSwitch[] = "/r";
+
+// A report that never reaches its reader is a failure too: a script that
+// reads the sea level from a full pipe or disk must not be told all is well.
+int Finish(std::FILE* out, int status)
+{
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        return 1;
+    }
+    return status;
+}
+
+int Fail(std::FILE* out, const char* message)
+{
+    std::fputs(message, out);
+    return Finish(out, 1);
+}
+
+}  // namespace
+
+void BuildGrayRaster(const TerrainMap& map, bool reduce, std::uint8_t* raster)
+{
+    const int seaLevel = map.SeaLevel();
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            int height = map.HeightAt(column, row);
+            if (reduce) {
+                height = height > seaLevel ? height - seaLevel : 0;
+            }
+            // Map row 0 is the top line of the picture, and BMP rows run
+            // bottom-up, so it goes into the raster's last row.
+            const std::size_t line = static_cast<std::size_t>(kMapRows - 1 - row);
+            raster[line * kRasterWidth + static_cast<std::size_t>(column)] =
+                static_cast<std::uint8_t>(height * kGrayPerHeight);
+        }
+    }
+}
+
+int RunConversion(int argc, const char* const* argv, std::FILE* out)
+{
+    if (argc <= 2) {
+        return Fail(out, kUsage);
+    }
+    const char* inputPath = argv[1];
+    const char* outputPath = argv[2];
+    const bool reduce = argc >= 4 && std::strcmp(argv[3], kReduceSwitch) == 0;
+
+    TerrainMap map;
+    if (!map.IsAllocated()) {
+        return Fail(out, kNoMemory);
+    }
+    if (map.Load(inputPath) == 0) {
+        return Fail(out, kCannotOpenInput);
+    }
+    const std::unique_ptr<std::uint8_t[]> raster(new (std::nothrow) std::uint8_t[kRasterSize]);
+    if (!raster) {
+        return Fail(out, kNoMemory);
+    }
+    BuildGrayRaster(map, reduce, raster.get());
+    if (WriteBitmap(raster.get(), kRasterWidth, kRasterHeight, 1, outputPath) != 0) {
+        return Fail(out, kCannotWriteOutput);
+    }
+    // Without reduce mode this is the gray of a cell exactly at sea level;
+    // it is not cut to a byte, so a sea level above 31 reports above 255.
+    const int reported = reduce ? 0 : map.SeaLevel() * kGrayPerHeight;
+    std::fprintf(out, "Sea level set at byte value: %d\n", reported);
+    return Finish(out, 0);
+}

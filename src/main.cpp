@@ -1,0 +1,5 @@
+#include <cstdio>
+
+#include "conversion_run.h"
+
+int main(int argc, char* argv[]) { return RunConversion(argc, argv, stdout); }

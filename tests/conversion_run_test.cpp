@@ -1,0 +1,213 @@
+#include "conversion_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+// Allocation failures are injected by replacing the nothrow array
+// allocator, which is what the run uses for its buffers.
+namespace {
+int allocationsUntilFailure = -1;  // negative: never fail
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (allocationsUntilFailure == 0) {
+        return nullptr;
+    }
+    if (allocationsUntilFailure > 0) {
+        --allocationsUntilFailure;
+    }
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+};
+
+class ConversionRunTest : public ::testing::Test {
+protected:
+    void TearDown() override { allocationsUntilFailure = -1; }
+
+    // Runs the converter in-process as `ZRDCONV args...`.
+    static RunResult Run(const std::vector<std::string>& args)
+    {
+        std::vector<const char*> argv = {"ZRDCONV"};
+        for (const auto& arg : args) {
+            argv.push_back(arg.c_str());
+        }
+        std::FILE* out = std::tmpfile();
+        EXPECT_NE(out, nullptr);
+        RunResult result;
+        result.status = RunConversion(static_cast<int>(argv.size()), argv.data(), out);
+        std::rewind(out);
+        int c;
+        while ((c = std::fgetc(out)) != EOF) {
+            result.out.push_back(static_cast<char>(c));
+        }
+        std::fclose(out);
+        return result;
+    }
+
+    TempDir dir_;
+    std::string input_ = dir_.Path("in.zrd");
+    std::string output_ = dir_.Path("out.bmp");
+};
+
+const char kUsage[] =
+    "Usage: ZRDCONV infile outfile [/r]\n"
+    "  infile - .ZRD file to convert\n"
+    "  outfile - .BMP file to create\n"
+    "  /r - reduce to sea level\n";
+
+TEST_F(ConversionRunTest, TooFewArgumentsPrintUsage)
+{
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{input_}}) {
+        WriteFile(input_, MapBuilder().bytes());
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, kUsage);
+    }
+}
+
+// Heights, sea level and switch against the picture and the report.
+TEST_F(ConversionRunTest, HeightsBecomeGrayAndTheSeaLevelIsReported)
+{
+    struct Case {
+        const char* name;
+        int (*height)(int column, int row);
+        int seaLevel;
+        std::vector<std::string> extraArgs;
+        int (*gray)(int column, int row);
+        const char* report;
+    };
+    const auto all31 = [](int, int) { return 31; };
+    const auto diagonal = [](int column, int row) { return (column + 2 * row) % 32; };
+    const Case cases[] = {
+        {"plain", all31, 4, {}, [](int, int) { return 248; }, "Sea level set at byte value: 32\n"},
+        {"reduced", all31, 4, {"/r"}, [](int, int) { return 216; }, "Sea level set at byte value: 0\n"},
+        {"reduced to black", all31, 31, {"/r"}, [](int, int) { return 0; }, "Sea level set at byte value: 0\n"},
+        {"sea above every height", all31, 200, {}, [](int, int) { return 248; },
+         "Sea level set at byte value: 1600\n"},
+        {"reduced, sea above every height", all31, 200, {"/r"}, [](int, int) { return 0; },
+         "Sea level set at byte value: 0\n"},
+        {"picture orientation", diagonal, 40, {},
+         [](int column, int row) { return ((column + 2 * row) % 32) * 8; }, "Sea level set at byte value: 320\n"},
+        {"reduced, partly under the sea", diagonal, 10, {"/r"},
+         [](int column, int row) {
+             const int height = (column + 2 * row) % 32;
+             return height > 10 ? (height - 10) * 8 : 0;
+         },
+         "Sea level set at byte value: 0\n"},
+        {"extra argument after the switch", all31, 4, {"/r", "more"}, [](int, int) { return 216; },
+         "Sea level set at byte value: 0\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFile(input_, MapBuilder().SetHeights(test.height).SetSeaLevel(test.seaLevel).bytes());
+        std::vector<std::string> args = {input_, output_};
+        args.insert(args.end(), test.extraArgs.begin(), test.extraArgs.end());
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, test.report);
+        EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf(test.gray));
+    }
+}
+
+TEST_F(ConversionRunTest, OnlyTheExactSwitchReduces)
+{
+    WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 20; }).SetSeaLevel(5).bytes());
+    const std::pair<const char*, bool> switches[] = {
+        {"/r", true}, {"/R", false}, {"-r", false}, {"/r ", false}, {"/rr", false}, {"r", false}, {"", false},
+    };
+    for (const auto& [word, reduces] : switches) {
+        SCOPED_TRACE(std::string("switch '") + word + "'");
+        const RunResult result = Run({input_, output_, word});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, reduces ? "Sea level set at byte value: 0\n" : "Sea level set at byte value: 40\n");
+        EXPECT_EQ(ReadFile(output_).at(1078), reduces ? 15 * 8 : 20 * 8);
+    }
+}
+
+TEST_F(ConversionRunTest, ShortInputConvertsWithZeroForTheMissingPart)
+{
+    // The file ends inside column 64, before the sea level.
+    const MapBuilder map = MapBuilder().SetHeights([](int, int) { return 12; }).SetSeaLevel(3);
+    WriteFile(input_, Bytes(map.bytes().begin(), map.bytes().begin() + 128 + 64 * 128));
+    const RunResult result = Run({input_, output_});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Sea level set at byte value: 0\n");
+    EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int column, int) { return column < 64 ? 96 : 0; }));
+}
+
+TEST_F(ConversionRunTest, UnreadableInputLeavesTheOutputAlone)
+{
+    const Bytes previous(100, 0x5A);
+    for (const std::string& input : {dir_.Path("missing.zrd"), dir_.Path("")}) {
+        SCOPED_TRACE(input);
+        WriteFile(output_, previous);
+        const RunResult result = Run({input, output_});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "Error: Could not open .ZRD infile.\n");
+        EXPECT_EQ(ReadFile(output_), previous);
+    }
+}
+
+TEST_F(ConversionRunTest, OutputThatCannotBeWrittenIsAnError)
+{
+    WriteFile(input_, MapBuilder().SetSeaLevel(4).bytes());
+    for (const std::string& output : {dir_.Path("missing-dir/out.bmp"), std::string("/dev/full")}) {
+        SCOPED_TRACE(output);
+        const RunResult result = Run({input_, output});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "Error: Could not write .BMP outfile.\n");
+    }
+}
+
+TEST_F(ConversionRunTest, MissingMemoryIsReportedNotThrown)
+{
+    WriteFile(input_, MapBuilder().bytes());
+    for (const int allocationsBefore : {0, 1}) {  // the map, then the raster
+        SCOPED_TRACE(allocationsBefore == 0 ? "map" : "raster");
+        allocationsUntilFailure = allocationsBefore;
+        const RunResult result = Run({input_, output_});
+        allocationsUntilFailure = -1;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "Error: Not enough memory.\n");
+        EXPECT_FALSE(Exists(output_));
+    }
+}
+
+TEST_F(ConversionRunTest, ReportThatCannotBeWrittenFailsTheRunButKeepsTheBitmap)
+{
+    WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 2; }).SetSeaLevel(1).bytes());
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    const char* argv[] = {"ZRDCONV", input_.c_str(), output_.c_str()};
+    EXPECT_EQ(RunConversion(3, argv, full), 1);
+    std::fclose(full);
+    EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int, int) { return 16; }));
+}
+
+TEST_F(ConversionRunTest, SamePathForInputAndOutputReplacesTheMap)
+{
+    WriteFile(input_, MapBuilder().SetHeights([](int column, int) { return column % 32; }).SetSeaLevel(2).bytes());
+    const RunResult result = Run({input_, input_});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Sea level set at byte value: 16\n");
+    EXPECT_EQ(ReadFile(input_), ExpectedBitmapOf([](int column, int) { return (column % 32) * 8; }));
+}
+
+}  // namespace
