@@ -1,5 +1,6 @@
 #include "conversion_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -38,13 +39,12 @@ int Fail(std::FILE* out, const char* message)
 
 void BuildGrayRaster(const TerrainMap& map, bool reduce, std::uint8_t* raster)
 {
-    const int seaLevel = map.SeaLevel();
+    const int seaLevel = reduce ? map.SeaLevel() : 0;
     for (int column = 0; column < kMapColumns; ++column) {
         for (int row = 0; row < kMapRows; ++row) {
-            int height = map.HeightAt(column, row);
-            if (reduce) {
-                height = height > seaLevel ? height - seaLevel : 0;
-            }
+            // Lowered by the sea level, and never below 0: a sea level of
+            // 31 or more leaves the whole picture black.
+            const int height = std::max(map.HeightAt(column, row) - seaLevel, 0);
             // Map row 0 is the top line of the picture, and BMP rows run
             // bottom-up, so it goes into the raster's last row.
             const std::size_t line = static_cast<std::size_t>(kMapRows - 1 - row);
