@@ -36,9 +36,9 @@ public:
     }
     ~Scratch()
     {
-        std::remove(map_.c_str());
-        std::remove(bitmap_.c_str());
-        rmdir(dir_.c_str());
+        (void)std::remove(map_.c_str());
+        (void)std::remove(bitmap_.c_str());
+        (void)rmdir(dir_.c_str());
     }
     bool ok() const { return ok_; }
     const std::string& map() const { return map_; }
@@ -57,7 +57,7 @@ void LoadConvertWrite(benchmark::State& state)
         return;
     }
     const bool reduce = state.range(0) != 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
         TerrainMap map;
         std::uint8_t raster[kRasterSize];
         if (!map.IsAllocated() || map.Load(scratch.map().c_str()) != 1) {
@@ -83,7 +83,7 @@ void ConversionLoop(benchmark::State& state)
     }
     const bool reduce = state.range(0) != 0;
     std::uint8_t raster[kRasterSize];
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
         BuildGrayRaster(map, reduce, raster);
         benchmark::DoNotOptimize(raster);
         benchmark::ClobberMemory();

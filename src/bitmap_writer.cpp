@@ -185,8 +185,10 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
     // A truncated bitmap looks like a picture but is not one: remove it, so
     // that a failed run leaves nothing that could be taken for its result.
     // A device or FIFO (such as /dev/full) is never removed.
+    // If even the removal fails there is nothing more to do: the result
+    // already reports the failure.
     if (regular) {
-        std::remove(path);
+        (void)std::remove(path);
     }
     return -1;
 }

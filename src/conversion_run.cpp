@@ -21,19 +21,16 @@ constexpr char kReduceSwitch[] = "/r";
 
 // A report that never reaches its reader is a failure too: a script that
 // reads the sea level from a full pipe or disk must not be told all is well.
-int Finish(std::FILE* out, int status)
+// Flushing here, rather than at exit, lets the status say so.
+int Finish(std::FILE* out, bool printed, int status)
 {
-    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    if (!printed || std::fflush(out) != 0 || std::ferror(out) != 0) {
         return 1;
     }
     return status;
 }
 
-int Fail(std::FILE* out, const char* message)
-{
-    std::fputs(message, out);
-    return Finish(out, 1);
-}
+int Fail(std::FILE* out, const char* message) { return Finish(out, std::fputs(message, out) != EOF, 1); }
 
 }  // namespace
 
@@ -81,6 +78,6 @@ int RunConversion(int argc, const char* const* argv, std::FILE* out)
     // Without reduce mode this is the gray of a cell exactly at sea level;
     // it is not cut to a byte, so a sea level above 31 reports above 255.
     const int reported = reduce ? 0 : map.SeaLevel() * kGrayPerHeight;
-    std::fprintf(out, "Sea level set at byte value: %d\n", reported);
-    return Finish(out, 0);
+    const bool printed = std::fprintf(out, "Sea level set at byte value: %d\n", reported) >= 0;
+    return Finish(out, printed, 0);
 }

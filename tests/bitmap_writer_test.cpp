@@ -21,7 +21,7 @@ TEST(BitmapWriterTest, GrayPictureMatchesTheFormatByteForByte)
 {
     TempDir dir;
     const std::string path = dir.Path("out.bmp");
-    const Bytes pixels = Numbered(128 * 64);
+    const Bytes pixels = Numbered(std::size_t{128} * 64);
     ASSERT_EQ(WriteBitmap(pixels.data(), 128, 64, 1, path.c_str()), 0);
 
     // The expected file is laid out independently; raster row k is the
@@ -35,7 +35,7 @@ TEST(BitmapWriterTest, HeaderFieldsStandAtTheirOffsets)
 {
     TempDir dir;
     const std::string path = dir.Path("out.bmp");
-    const Bytes pixels(128 * 64, 0);
+    const Bytes pixels(std::size_t{128} * 64, 0);
     ASSERT_EQ(WriteBitmap(pixels.data(), 128, 64, 1, path.c_str()), 0);
     const Bytes file = ReadFile(path);
     ASSERT_EQ(file.size(), 9270u);
@@ -133,7 +133,7 @@ TEST(BitmapWriterTest, OutputThatCannotBeOpenedIsAFailureAndCreatesNothing)
 
 TEST(BitmapWriterTest, FailedWriteToADeviceIsReportedAndTheDeviceKept)
 {
-    const Bytes pixels = Numbered(128 * 64);
+    const Bytes pixels = Numbered(std::size_t{128} * 64);
     EXPECT_EQ(WriteBitmap(pixels.data(), 128, 64, 1, "/dev/full"), -1);
     struct stat status;
     ASSERT_EQ(stat("/dev/full", &status), 0);

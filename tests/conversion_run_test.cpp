@@ -57,7 +57,7 @@ protected:
         while ((c = std::fgetc(out)) != EOF) {
             result.out.push_back(static_cast<char>(c));
         }
-        std::fclose(out);
+        EXPECT_EQ(std::fclose(out), 0);
         return result;
     }
 
@@ -145,7 +145,7 @@ TEST_F(ConversionRunTest, ShortInputConvertsWithZeroForTheMissingPart)
 {
     // The file ends inside column 64, before the sea level.
     const MapBuilder map = MapBuilder().SetHeights([](int, int) { return 12; }).SetSeaLevel(3);
-    WriteFile(input_, Bytes(map.bytes().begin(), map.bytes().begin() + 128 + 64 * 128));
+    WriteFile(input_, Bytes(map.bytes().begin(), map.bytes().begin() + 128 * std::ptrdiff_t{65}));
     const RunResult result = Run({input_, output_});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Sea level set at byte value: 0\n");
@@ -197,7 +197,7 @@ TEST_F(ConversionRunTest, ReportThatCannotBeWrittenFailsTheRunButKeepsTheBitmap)
     ASSERT_NE(full, nullptr);
     const char* argv[] = {"ZRDCONV", input_.c_str(), output_.c_str()};
     EXPECT_EQ(RunConversion(3, argv, full), 1);
-    std::fclose(full);
+    (void)std::fclose(full);
     EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int, int) { return 16; }));
 }
 

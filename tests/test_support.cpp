@@ -131,6 +131,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     const std::string errPath = capture.Path("stderr");
 
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }

@@ -78,7 +78,7 @@ bool WriteMap(const char* path, int (*heightAt)(int, int), std::uint8_t seaLevel
 int main(int argc, char* argv[])
 {
     if (argc != 3) {
-        std::fputs("Usage: zrdmap island|ramp outfile\n", stderr);
+        (void)std::fputs("Usage: zrdmap island|ramp outfile\n", stderr);
         return 2;
     }
     bool written = false;
@@ -87,11 +87,11 @@ int main(int argc, char* argv[])
     } else if (std::strcmp(argv[1], "ramp") == 0) {
         written = WriteMap(argv[2], RampHeight, 16);
     } else {
-        std::fprintf(stderr, "zrdmap: unknown map '%s'\n", argv[1]);
+        (void)std::fprintf(stderr, "zrdmap: unknown map '%s'\n", argv[1]);
         return 2;
     }
     if (!written) {
-        std::fprintf(stderr, "zrdmap: could not write '%s'\n", argv[2]);
+        (void)std::fprintf(stderr, "zrdmap: could not write '%s'\n", argv[2]);
         return 1;
     }
     return 0;
