@@ -1,6 +1,10 @@
 // The command-line contract, checked through the built executable:
 // standard output byte for byte, the exit status, nothing on standard
 // error, and what is on disk afterwards.
+//
+// ZRDCONV_EXE names another executable to test, and ZRDCONV_RUNNER a
+// program to start it with: ZRDCONV_RUNNER=wine ZRDCONV_EXE=.../ZRDCONV.exe
+// tests the Windows build, whose text lines end in CR LF.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,6 +23,35 @@ std::string Executable()
     return path != nullptr ? path : ZRDCONV_EXE;
 }
 
+bool UnderRunner() { return std::getenv("ZRDCONV_RUNNER") != nullptr; }
+
+std::vector<std::string> Command()
+{
+    if (UnderRunner()) {
+        return {std::getenv("ZRDCONV_RUNNER"), Executable()};
+    }
+    return {Executable()};
+}
+
+bool WindowsProgram()
+{
+    const std::string path = Executable();
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
+}
+
+// Standard output as the program writes it: Windows text streams end
+// lines in CR LF.
+std::string Lines(std::string text)
+{
+    if (!WindowsProgram()) {
+        return text;
+    }
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+        text.insert(at, 1, '\r');
+    }
+    return text;
+}
+
 const char kUsage[] =
     "Usage: ZRDCONV infile outfile [/r]\n"
     "  infile - .ZRD file to convert\n"
@@ -29,7 +62,7 @@ class CommandLineTest : public ::testing::Test {
 protected:
     static ProcessResult Zrdconv(const std::vector<std::string>& args, const std::string& stdoutPath = "")
     {
-        std::vector<std::string> argv = {Executable()};
+        std::vector<std::string> argv = Command();
         argv.insert(argv.end(), args.begin(), args.end());
         ProcessResult result = RunProcess(argv, stdoutPath);
         EXPECT_EQ(result.err, "") << "nothing goes to standard error";
@@ -55,7 +88,7 @@ TEST_F(CommandLineTest, UsageWithTooFewArguments)
     for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"in.zrd"}}) {
         const ProcessResult result = Zrdconv(args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, kUsage);
+        EXPECT_EQ(result.out, Lines(kUsage));
     }
 }
 
@@ -65,12 +98,12 @@ TEST_F(CommandLineTest, ConvertsWithAndWithoutReduceMode)
 
     ProcessResult result = Zrdconv({input_, output_});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Sea level set at byte value: 56\n");
+    EXPECT_EQ(result.out, Lines("Sea level set at byte value: 56\n"));
     EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int column, int row) { return (column + row) % 32 * 8; }));
 
     result = Zrdconv({input_, output_, "/r"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Sea level set at byte value: 0\n");
+    EXPECT_EQ(result.out, Lines("Sea level set at byte value: 0\n"));
     EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int column, int row) {
                   const int height = (column + row) % 32;
                   return height > 7 ? (height - 7) * 8 : 0;
@@ -78,25 +111,37 @@ TEST_F(CommandLineTest, ConvertsWithAndWithoutReduceMode)
 
     result = Zrdconv({input_, output_, "/R"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Sea level set at byte value: 56\n");
+    EXPECT_EQ(result.out, Lines("Sea level set at byte value: 56\n"));
 }
 
 TEST_F(CommandLineTest, InputThatCannotBeReadIsAnError)
 {
     const ProcessResult missing = Zrdconv({dir_.Path("missing.zrd"), output_});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "Error: Could not open .ZRD infile.\n");
+    EXPECT_EQ(missing.out, Lines("Error: Could not open .ZRD infile.\n"));
     EXPECT_FALSE(Exists(output_));
 
     WriteFile(output_, Bytes(10, 0x33));
     const ProcessResult directory = Zrdconv({dir_.Path(""), output_});
     EXPECT_EQ(directory.status, 1);
-    EXPECT_EQ(directory.out, "Error: Could not open .ZRD infile.\n");
+    EXPECT_EQ(directory.out, Lines("Error: Could not open .ZRD infile.\n"));
     EXPECT_EQ(ReadFile(output_), Bytes(10, 0x33));
 }
 
+TEST_F(CommandLineTest, OutputThatCannotBeCreatedIsAnError)
+{
+    WriteFile(input_, MapBuilder().bytes());
+    const ProcessResult result = Zrdconv({input_, dir_.Path("missing-dir/out.bmp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, Lines("Error: Could not write .BMP outfile.\n"));
+}
+
+// Writes that fail part of the way: a full device, and a file size limit.
 TEST_F(CommandLineTest, OutputThatFailsIsAnErrorAndLeavesNoPartialFile)
 {
+    if (UnderRunner()) {
+        GTEST_SKIP() << "needs /dev/full and ulimit for the program itself";
+    }
     WriteFile(input_, MapBuilder().bytes());
 
     const ProcessResult full = Zrdconv({input_, "/dev/full"});
@@ -106,10 +151,6 @@ TEST_F(CommandLineTest, OutputThatFailsIsAnErrorAndLeavesNoPartialFile)
     ASSERT_EQ(stat("/dev/full", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
 
-    const ProcessResult unopenable = Zrdconv({input_, dir_.Path("missing-dir/out.bmp")});
-    EXPECT_EQ(unopenable.status, 1);
-    EXPECT_EQ(unopenable.out, "Error: Could not write .BMP outfile.\n");
-
     const ProcessResult limited = ZrdconvWithFileSizeLimit({input_, output_, "/r"});
     EXPECT_EQ(limited.status, 1);
     EXPECT_EQ(limited.out, "Error: Could not write .BMP outfile.\n");
@@ -118,6 +159,9 @@ TEST_F(CommandLineTest, OutputThatFailsIsAnErrorAndLeavesNoPartialFile)
 
 TEST_F(CommandLineTest, ReportThatCannotReachStandardOutputFails)
 {
+    if (UnderRunner()) {
+        GTEST_SKIP() << "needs /dev/full as the program's own standard output";
+    }
     WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 1; }).SetSeaLevel(1).bytes());
     const ProcessResult result = Zrdconv({input_, output_}, "/dev/full");
     EXPECT_EQ(result.status, 1);
@@ -129,7 +173,7 @@ TEST_F(CommandLineTest, ShortInputIsConverted)
     WriteFile(input_, Bytes{});
     const ProcessResult result = Zrdconv({input_, output_});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Sea level set at byte value: 0\n");
+    EXPECT_EQ(result.out, Lines("Sea level set at byte value: 0\n"));
     EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int, int) { return 0; }));
 }
 

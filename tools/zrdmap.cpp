@@ -44,8 +44,11 @@ int IslandHeight(int column, int row)
     for (const Hill& hill : kHills) {
         height += HillHeight(hill, column, row);
     }
-    // A ripple so that the coast is not a smooth ellipse.
-    height += ((column * 7 + row * 13) % 11 == 0) ? 1 : 0;
+    // A ripple on the land, so that the slopes are not perfectly smooth;
+    // the open sea stays flat.
+    if (height >= 3 && (column * 7 + row * 13) % 11 == 0) {
+        ++height;
+    }
     return height > 31 ? 31 : height;
 }
 
