@@ -27,8 +27,8 @@ bool UnderRunner() { return std::getenv("ZRDCONV_RUNNER") != nullptr; }
 
 std::vector<std::string> Command()
 {
-    if (UnderRunner()) {
-        return {std::getenv("ZRDCONV_RUNNER"), Executable()};
+    if (const char* runner = std::getenv("ZRDCONV_RUNNER")) {
+        return {runner, Executable()};
     }
     return {Executable()};
 }
