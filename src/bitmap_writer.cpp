@@ -140,7 +140,8 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
     }
 
     // Everything ahead of the pixels is laid out in one block first, so the
-    // file is written front to back in two block writes.
+    // file is written front to back in two block writes: the headers and
+    // palette, then the caller's pixels as they are.
     BitmapFileHeader header;
     BitmapInfoHeader info;
     BuildFileHeader(header, width, height, bytesPerPixel);
@@ -172,6 +173,9 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
     if (file == nullptr) {
         return -1;
     }
+    // Unbuffered, the two blocks go to the file as two writes, with no copy.
+    // If the stream keeps its buffer anyway, nothing but speed is lost.
+    (void)std::setvbuf(file, nullptr, _IONBF, 0);
     const bool written = std::fwrite(head, 1, headSize, file) == headSize &&
                          std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
     // Only a successful close proves that the buffered bytes reached the

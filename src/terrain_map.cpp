@@ -14,6 +14,10 @@ int TerrainMap::Load(const char* path)
     if (file == nullptr) {
         return 0;
     }
+    // The image is read straight into its buffer in one request; a stream
+    // buffer would only add a copy and split the read. If the stream keeps
+    // its buffer anyway, nothing but speed is lost.
+    (void)std::setvbuf(file, nullptr, _IONBF, 0);
     // One block read of the whole image. Reaching the end of the file early
     // is not an error, but a read error is: a directory opened as a file, a
     // failing disk. The two are told apart by the stream's error flag.
