@@ -178,9 +178,9 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
     (void)std::setvbuf(file, nullptr, _IONBF, 0);
     const bool written = std::fwrite(head, 1, headSize, file) == headSize &&
                          std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
-    // Only a successful close proves that the buffered bytes reached the
-    // file. The type is asked before closing, while the handle still names
-    // the file that was written.
+    // The close is checked too: some file systems report a failed write
+    // only then. The file's type is asked before closing, while the handle
+    // still names the file that was written.
     const bool regular = IsRegularFile(file);
     const bool closed = std::fclose(file) == 0;
     if (written && closed) {
