@@ -10,6 +10,7 @@
 #define ZRDCONV_FILENO _fileno
 #else
 #define ZRDCONV_FSTAT fstat
+#define ZRDCONV_LSTAT lstat
 #define ZRDCONV_STAT_T struct stat
 #define ZRDCONV_FILENO fileno
 #endif
@@ -64,10 +65,22 @@ bool GeometryFits(int width, int height, int bytesPerPixel)
            limit;
 }
 
-bool IsRegularFile(std::FILE* file)
+// Whether `path` itself names the regular file open as `file`, so that
+// removing the path removes that file and nothing else: not a device, not a
+// FIFO, and not a symbolic link that a user made to point at the output.
+bool NamesRegularFile(std::FILE* file, const char* path)
 {
-    ZRDCONV_STAT_T status;
-    return ZRDCONV_FSTAT(ZRDCONV_FILENO(file), &status) == 0 && (status.st_mode & S_IFMT) == S_IFREG;
+    ZRDCONV_STAT_T opened;
+    if (ZRDCONV_FSTAT(ZRDCONV_FILENO(file), &opened) != 0 || (opened.st_mode & S_IFMT) != S_IFREG) {
+        return false;
+    }
+#ifdef ZRDCONV_LSTAT
+    ZRDCONV_STAT_T named;
+    return ZRDCONV_LSTAT(path, &named) == 0 && (named.st_mode & S_IFMT) == S_IFREG;
+#else
+    (void)path;
+    return true;
+#endif
 }
 
 }  // namespace
@@ -179,19 +192,19 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
     const bool written = std::fwrite(head, 1, headSize, file) == headSize &&
                          std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
     // The close is checked too: some file systems report a failed write
-    // only then. The file's type is asked before closing, while the handle
-    // still names the file that was written.
-    const bool regular = IsRegularFile(file);
+    // only then. What the path names is asked before closing, while the
+    // handle still holds the file that was written.
+    const bool removable = NamesRegularFile(file, path);
     const bool closed = std::fclose(file) == 0;
     if (written && closed) {
         return 0;
     }
     // A truncated bitmap looks like a picture but is not one: remove it, so
     // that a failed run leaves nothing that could be taken for its result.
-    // A device or FIFO (such as /dev/full) is never removed.
+    // A device such as /dev/full, a FIFO or a symbolic link is left alone.
     // If even the removal fails there is nothing more to do: the result
     // already reports the failure.
-    if (regular) {
+    if (removable) {
         (void)std::remove(path);
     }
     return -1;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -155,6 +156,16 @@ TEST_F(CommandLineTest, OutputThatFailsIsAnErrorAndLeavesNoPartialFile)
     EXPECT_EQ(limited.status, 1);
     EXPECT_EQ(limited.out, "Error: Could not write .BMP outfile.\n");
     EXPECT_FALSE(Exists(output_)) << "the truncated bitmap is removed";
+
+    // A link the user made to the output is theirs: it is not removed.
+    const std::string link = dir_.Path("link.bmp");
+    ASSERT_EQ(symlink(output_.c_str(), link.c_str()), 0);
+    const ProcessResult linked = ZrdconvWithFileSizeLimit({input_, link});
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(linked.out, "Error: Could not write .BMP outfile.\n");
+    struct stat linkStatus;
+    EXPECT_EQ(lstat(link.c_str(), &linkStatus), 0);
+    EXPECT_TRUE(S_ISLNK(linkStatus.st_mode));
 }
 
 TEST_F(CommandLineTest, ReportThatCannotReachStandardOutputFails)
