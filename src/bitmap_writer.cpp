@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 
 #ifdef _WIN32
-#include <io.h>
-#define ZRDCONV_FSTAT _fstat
+// Windows has no symbolic links in the sense that matters here.
+#define ZRDCONV_LSTAT _stat
 #define ZRDCONV_STAT_T struct _stat
-#define ZRDCONV_FILENO _fileno
 #else
-#define ZRDCONV_FSTAT fstat
 #define ZRDCONV_LSTAT lstat
 #define ZRDCONV_STAT_T struct stat
-#define ZRDCONV_FILENO fileno
 #endif
 
 static_assert(kFileHeaderSize == 14, "BITMAPFILEHEADER is 14 bytes");
@@ -65,22 +62,13 @@ bool GeometryFits(int width, int height, int bytesPerPixel)
            limit;
 }
 
-// Whether `path` itself names the regular file open as `file`, so that
-// removing the path removes that file and nothing else: not a device, not a
-// FIFO, and not a symbolic link that a user made to point at the output.
-bool NamesRegularFile(std::FILE* file, const char* path)
+// Whether `path` itself names a regular file, so that removing it removes
+// a partial bitmap and nothing else: not a device, not a FIFO, and not a
+// symbolic link that a user made to point at the output.
+bool NamesRegularFile(const char* path)
 {
-    ZRDCONV_STAT_T opened;
-    if (ZRDCONV_FSTAT(ZRDCONV_FILENO(file), &opened) != 0 || (opened.st_mode & S_IFMT) != S_IFREG) {
-        return false;
-    }
-#ifdef ZRDCONV_LSTAT
-    ZRDCONV_STAT_T named;
-    return ZRDCONV_LSTAT(path, &named) == 0 && (named.st_mode & S_IFMT) == S_IFREG;
-#else
-    (void)path;
-    return true;
-#endif
+    ZRDCONV_STAT_T status;
+    return ZRDCONV_LSTAT(path, &status) == 0 && (status.st_mode & S_IFMT) == S_IFREG;
 }
 
 }  // namespace
@@ -192,9 +180,7 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
     const bool written = std::fwrite(head, 1, headSize, file) == headSize &&
                          std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
     // The close is checked too: some file systems report a failed write
-    // only then. What the path names is asked before closing, while the
-    // handle still holds the file that was written.
-    const bool removable = NamesRegularFile(file, path);
+    // only then.
     const bool closed = std::fclose(file) == 0;
     if (written && closed) {
         return 0;
@@ -204,7 +190,7 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
     // A device such as /dev/full, a FIFO or a symbolic link is left alone.
     // If even the removal fails there is nothing more to do: the result
     // already reports the failure.
-    if (removable) {
+    if (NamesRegularFile(path)) {
         (void)std::remove(path);
     }
     return -1;
