@@ -8,9 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "bitmap_writer.h"
-#include "conversion_run.h"
-#include "terrain_map.h"
+#include <zrdconv/bitmap_writer.h>
+#include <zrdconv/conversion_run.h>
+#include <zrdconv/terrain_map.h>
+
+using namespace zrdconv;
 
 namespace {
 

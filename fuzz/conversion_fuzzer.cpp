@@ -16,7 +16,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "conversion_run.h"
+#include <zrdconv/conversion_run.h>
+
+using namespace zrdconv;
 
 namespace {
 

@@ -1,16 +1,8 @@
-#include "bitmap_writer.h"
+#include <zrdconv/bitmap_writer.h>
 
-#include <cstdio>
-#include <sys/stat.h>
+#include <zrdconv/file_replacement.h>
 
-#ifdef _WIN32
-// Windows has no symbolic links in the sense that matters here.
-#define ZRDCONV_LSTAT _stat
-#define ZRDCONV_STAT_T struct _stat
-#else
-#define ZRDCONV_LSTAT lstat
-#define ZRDCONV_STAT_T struct stat
-#endif
+namespace zrdconv {
 
 static_assert(kFileHeaderSize == 14, "BITMAPFILEHEADER is 14 bytes");
 static_assert(kInfoHeaderSize == 40, "BITMAPINFOHEADER is 40 bytes");
@@ -49,27 +41,8 @@ std::uint32_t ImageSize(int width, int height, int bytesPerPixel)
            static_cast<std::uint32_t>(bytesPerPixel);
 }
 
-// Geometry whose pixel count fits the 32-bit size fields, with room for the
-// headers and palette.
-bool GeometryFits(int width, int height, int bytesPerPixel)
-{
-    if (width < 0 || height < 0 || bytesPerPixel < 1) {
-        return false;
-    }
-    const unsigned long long limit = 0xFFFFFFFFull - kHeadersSize - kPaletteSize;
-    return static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) *
-               static_cast<unsigned long long>(bytesPerPixel) <=
-           limit;
-}
-
-// Whether `path` itself names a regular file, so that removing it removes
-// a partial bitmap and nothing else: not a device, not a FIFO, and not a
-// symbolic link that a user made to point at the output.
-bool NamesRegularFile(const char* path)
-{
-    ZRDCONV_STAT_T status;
-    return ZRDCONV_LSTAT(path, &status) == 0 && (status.st_mode & S_IFMT) == S_IFREG;
-}
+// biBitCount, 8 bits per byte, is a 16-bit field.
+constexpr int kMaxBytesPerPixel = 0xFFFF / 8;
 
 }  // namespace
 
@@ -133,16 +106,33 @@ void EncodeInfoHeader(const BitmapInfoHeader& info, std::uint8_t* bytes)
     out.Put32(info.biClrImportant);
 }
 
-int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel,
-                const char* path)
+std::uint32_t BitmapFileSize(int width, int height, int bytesPerPixel)
 {
-    if (!GeometryFits(width, height, bytesPerPixel)) {
+    if (width < 0 || height < 0 || bytesPerPixel < 1 || bytesPerPixel > kMaxBytesPerPixel) {
+        return 0;
+    }
+    const std::uint32_t head = kHeadersSize + (bytesPerPixel == 1 ? kPaletteSize : 0);
+    // Width and height are below 2^31, so their product fits 64 bits; the
+    // bytes per pixel are brought in by division, so no product can wrap
+    // around and pass for a small size.
+    const std::uint64_t limit = 0xFFFFFFFFull - head;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels > limit / static_cast<std::uint64_t>(bytesPerPixel)) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(pixels * static_cast<std::uint64_t>(bytesPerPixel)) + head;
+}
+
+int EncodeBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel, BitmapSink sink,
+                 void* context)
+{
+    if (BitmapFileSize(width, height, bytesPerPixel) == 0) {
         return -1;
     }
 
     // Everything ahead of the pixels is laid out in one block first, so the
-    // file is written front to back in two block writes: the headers and
-    // palette, then the caller's pixels as they are.
+    // file goes out in two pieces: the headers and palette, then the
+    // caller's pixels as they are.
     BitmapFileHeader header;
     BitmapInfoHeader info;
     BuildFileHeader(header, width, height, bytesPerPixel);
@@ -167,31 +157,32 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
             out.Put8(entry.rgbReserved);
         }
     }
-    const std::size_t headSize = header.bfOffBits;
-    const std::size_t pixelBytes = ImageSize(width, height, bytesPerPixel);
-
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
+    if (sink(context, head, header.bfOffBits) != 0 ||
+        sink(context, pixels, ImageSize(width, height, bytesPerPixel)) != 0) {
         return -1;
     }
-    // Unbuffered, the two blocks go to the file as two writes, with no copy.
-    // If the stream keeps its buffer anyway, nothing but speed is lost.
-    (void)std::setvbuf(file, nullptr, _IONBF, 0);
-    const bool written = std::fwrite(head, 1, headSize, file) == headSize &&
-                         std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
-    // The close is checked too: some file systems report a failed write
-    // only then.
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) {
-        return 0;
-    }
-    // A truncated bitmap looks like a picture but is not one: remove it, so
-    // that a failed run leaves nothing that could be taken for its result.
-    // A device such as /dev/full, a FIFO or a symbolic link is left alone.
-    // If even the removal fails there is nothing more to do: the result
-    // already reports the failure.
-    if (NamesRegularFile(path)) {
-        (void)std::remove(path);
-    }
-    return -1;
+    return 0;
 }
+
+int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel, const char* path)
+{
+    if (BitmapFileSize(width, height, bytesPerPixel) == 0) {
+        return -1;
+    }
+    // A bitmap can always be made again from its map, so it is not forced
+    // to the disk; it still never half-replaces an existing file.
+    FileReplacement file;
+    if (file.Open(path, FileReplacement::kRecreatable) != 0) {
+        return -1;
+    }
+    const auto toFile = [](void* context, const std::uint8_t* bytes, std::size_t size) {
+        return static_cast<FileReplacement*>(context)->Write(bytes, size);
+    };
+    if (EncodeBitmap(pixels, width, height, bytesPerPixel, toFile, &file) != 0) {
+        file.Abandon();
+        return -1;
+    }
+    return file.Commit();
+}
+
+}  // namespace zrdconv

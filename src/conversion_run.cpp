@@ -1,11 +1,13 @@
-#include "conversion_run.h"
+#include <zrdconv/conversion_run.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "bitmap_writer.h"
+#include <zrdconv/bitmap_writer.h>
+
+namespace zrdconv {
 
 namespace {
 
@@ -81,3 +83,5 @@ int RunConversion(int argc, const char* const* argv, std::FILE* out)
     const bool printed = std::fprintf(out, "Sea level set at byte value: %d\n", reported) >= 0;
     return Finish(out, printed, 0);
 }
+
+}  // namespace zrdconv

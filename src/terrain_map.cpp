@@ -1,8 +1,12 @@
-#include "terrain_map.h"
+#include <zrdconv/terrain_map.h>
 
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "native_file.h"
+
+namespace zrdconv {
 
 TerrainMap::TerrainMap() : image_(new (std::nothrow) unsigned char[kMapImageSize]) {}
 
@@ -10,7 +14,7 @@ TerrainMap::~TerrainMap() { delete[] image_; }
 
 int TerrainMap::Load(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = detail::OpenForReading(path);
     if (file == nullptr) {
         return 0;
     }
@@ -32,3 +36,5 @@ int TerrainMap::Load(const char* path)
     std::memset(image_ + bytesRead, 0, kMapImageSize - bytesRead);
     return 1;
 }
+
+}  // namespace zrdconv

@@ -1,10 +1,12 @@
-#include "bitmap_writer.h"
+#include <zrdconv/bitmap_writer.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "test_support.h"
+
+using namespace zrdconv;
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,16 @@ std::string Executable()
 {
     const char* path = std::getenv("ZRDCONV_EXE");
     return path != nullptr ? path : ZRDCONV_EXE;
+}
+
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool UnderRunner() { return std::getenv("ZRDCONV_RUNNER") != nullptr; }
@@ -137,35 +149,132 @@ TEST_F(CommandLineTest, OutputThatCannotBeCreatedIsAnError)
     EXPECT_EQ(result.out, Lines("Error: Could not write .BMP outfile.\n"));
 }
 
-// Writes that fail part of the way: a full device, and a file size limit.
-TEST_F(CommandLineTest, OutputThatFailsIsAnErrorAndLeavesNoPartialFile)
+// Writes that fail part of the way, through a file size limit: whatever
+// stood at the output path before is still there, byte for byte, and no
+// other file is left behind.
+TEST_F(CommandLineTest, FailedWriteLeavesWhatStoodAtTheOutputPath)
 {
     if (UnderRunner()) {
-        GTEST_SKIP() << "needs /dev/full and ulimit for the program itself";
+        GTEST_SKIP() << "needs ulimit for the program itself";
     }
-    WriteFile(input_, MapBuilder().bytes());
+    const Bytes map = MapBuilder().bytes();
+    const Bytes previous(3000, 0x44);
+    struct Case {
+        const char* name;
+        std::string output;     // the path given on the command line
+        std::string kept;       // a file whose contents must not change
+        Bytes keptContents;
+    };
+    const std::string link = dir_.Path("link.bmp");
+    const Case cases[] = {
+        {"same path for input and output", input_, input_, map},
+        {"existing output", output_, output_, previous},
+        {"new output", dir_.Path("new.bmp"), output_, previous},
+        {"link to an existing output", link, output_, previous},
+    };
+    ASSERT_EQ(symlink(output_.c_str(), link.c_str()), 0);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFile(input_, map);
+        WriteFile(output_, previous);
+        const std::vector<std::string> before = Listing(dir_.Path(""));
+        const ProcessResult limited = ZrdconvWithFileSizeLimit({input_, test.output, "/r"});
+        EXPECT_EQ(limited.status, 1);
+        EXPECT_EQ(limited.out, "Error: Could not write .BMP outfile.\n");
+        EXPECT_EQ(ReadFile(test.kept), test.keptContents);
+        EXPECT_EQ(Listing(dir_.Path("")), before);
+    }
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+TEST_F(CommandLineTest, DevicesAreWrittenAsBefore)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "needs Linux's /dev/full";
+    }
+    WriteFile(input_, MapBuilder().SetSeaLevel(2).bytes());
+    const ProcessResult null = Zrdconv({input_, "/dev/null"});
+    EXPECT_EQ(null.status, 0);
+    EXPECT_EQ(null.out, "Sea level set at byte value: 16\n");
 
     const ProcessResult full = Zrdconv({input_, "/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.out, "Error: Could not write .BMP outfile.\n");
-    struct stat status;
-    ASSERT_EQ(stat("/dev/full", &status), 0);
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        struct stat status;
+        ASSERT_EQ(stat(device, &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode)) << device;
+    }
 
-    const ProcessResult limited = ZrdconvWithFileSizeLimit({input_, output_, "/r"});
-    EXPECT_EQ(limited.status, 1);
-    EXPECT_EQ(limited.out, "Error: Could not write .BMP outfile.\n");
-    EXPECT_FALSE(Exists(output_)) << "the truncated bitmap is removed";
+    // Standard output is written, not replaced: the bitmap and the report
+    // follow one another in it.
+    const ProcessResult toStdout =
+        RunProcess({"sh", "-c", "\"$0\" \"$@\" | cat >\"$1.captured\"", Executable(), input_, "/dev/stdout"});
+    EXPECT_EQ(toStdout.status, 0);
+    Bytes expected = ExpectedBitmapOf([&](int column, int row) {
+        return (MapBuilder().bytes()[MapBuilder::CellOffset(column, row)] & 0x1F) * 8;
+    });
+    const std::string report = "Sea level set at byte value: 16\n";
+    expected.insert(expected.end(), report.begin(), report.end());
+    EXPECT_EQ(ReadFile(input_ + ".captured"), expected);
+}
 
-    // A link the user made to the output is theirs: it is not removed.
-    const std::string link = dir_.Path("link.bmp");
-    ASSERT_EQ(symlink(output_.c_str(), link.c_str()), 0);
-    const ProcessResult linked = ZrdconvWithFileSizeLimit({input_, link});
-    EXPECT_EQ(linked.status, 1);
-    EXPECT_EQ(linked.out, "Error: Could not write .BMP outfile.\n");
-    struct stat linkStatus;
-    EXPECT_EQ(lstat(link.c_str(), &linkStatus), 0);
-    EXPECT_TRUE(S_ISLNK(linkStatus.st_mode));
+// A folder where the user may not create files, holding an output that
+// they may write: the run still succeeds, writing the file in place.
+TEST_F(CommandLineTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "needs POSIX permissions";
+    }
+    if (geteuid() != 0 || RunProcess({"setpriv", "--version"}).status != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run the program as an unprivileged user";
+    }
+    const std::string folder = dir_.Path("read-only");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string output = folder + "/out.bmp";
+    WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 5; }).SetSeaLevel(1).bytes());
+    WriteFile(output, Bytes(10, 0x77));
+    ASSERT_EQ(chmod(output.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(input_.c_str(), 0644), 0);
+
+    const ProcessResult result = RunProcess(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", Executable(), input_, output});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "Sea level set at byte value: 8\n");
+    EXPECT_EQ(ReadFile(output), ExpectedBitmapOf([](int, int) { return 40; }));
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"out.bmp"});
+}
+
+// Runs at once into one output: it ends as one whole bitmap of one of them.
+TEST_F(CommandLineTest, ConcurrentRunsLeaveOneWholeBitmap)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "starts the program many times at once";
+    }
+    constexpr int kRuns = 8;
+    std::vector<Bytes> expected;
+    std::string script = "for round in 1 2 3 4 5; do for i in";
+    for (int i = 0; i < kRuns; ++i) {
+        WriteFile(dir_.Path("m" + std::to_string(i) + ".zrd"),
+                  MapBuilder().SetHeights([i](int, int) { return i; }).bytes());
+        expected.push_back(ExpectedBitmapOf([i](int, int) { return i * 8; }));
+        script += " " + std::to_string(i);
+    }
+    script += "; do \"$0\" \"$1/m$i.zrd\" \"$1/out.bmp\" >/dev/null & done; wait; done";
+    const ProcessResult result = RunProcess({"sh", "-c", script, Executable(), dir_.Path("")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Bytes written = ReadFile(output_);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), written), expected.end());
+    std::vector<std::string> names;
+    for (int i = 0; i < kRuns; ++i) {
+        names.push_back("m" + std::to_string(i) + ".zrd");
+    }
+    names.push_back("out.bmp");
+    EXPECT_EQ(Listing(dir_.Path("")), names);
 }
 
 TEST_F(CommandLineTest, ReportThatCannotReachStandardOutputFails)

@@ -1,4 +1,4 @@
-#include "conversion_run.h"
+#include <zrdconv/conversion_run.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "test_support.h"
+
+using namespace zrdconv;
 
 // Allocation failures are injected by replacing the nothrow array
 // allocator, which is what the run uses for its buffers.

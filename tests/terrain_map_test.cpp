@@ -1,10 +1,12 @@
-#include "terrain_map.h"
+#include <zrdconv/terrain_map.h>
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "test_support.h"
+
+using namespace zrdconv;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 
+
 MapBuilder::MapBuilder(unsigned seed) : bytes_(kSize)
 {
     std::mt19937 random(seed);

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "terrain_map.h"
+#include <zrdconv/terrain_map.h>
+
+using namespace zrdconv;
 
 namespace {
 

@@ -30,6 +30,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zrdconv {
+
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kPaletteEntries = 256;
@@ -77,12 +79,33 @@ void BuildGrayPalette(RgbQuad (&palette)[kPaletteEntries]);
 void EncodeFileHeader(const BitmapFileHeader& header, std::uint8_t* bytes);
 void EncodeInfoHeader(const BitmapInfoHeader& info, std::uint8_t* bytes);
 
-// Writes `pixels` (width * height elements of bytesPerPixel bytes, bottom
-// row first, rows unpadded) as a BMP file at `path`. One byte per pixel
-// gets the gray palette. Returns 0 when the whole file was written and
-// closed, -1 otherwise. A file that was created but could not be written
-// whole is removed if it is a regular file; a device is left alone.
+// Receives the encoded file in pieces, front to back: `size` bytes at
+// `bytes`, valid only during the call. Returns 0 to go on; any other value
+// stops the encoding, which then fails.
+using BitmapSink = int (*)(void* context, const std::uint8_t* bytes, std::size_t size);
+
+// The size in bytes of the whole file for this geometry, headers and (at
+// one byte per pixel) palette included, or 0 when the geometry is refused:
+// a negative width or height, fewer than 1 byte per pixel or more than the
+// 16-bit biBitCount can say, or a file too large for the format's 32-bit
+// size fields.
+std::uint32_t BitmapFileSize(int width, int height, int bytesPerPixel);
+
+// Encodes `pixels` (width * height elements of bytesPerPixel bytes, bottom
+// row first, rows unpadded) as a BMP file and hands it to `sink` in two
+// pieces: the headers (with the gray palette at one byte per pixel), then
+// the pixels unchanged. Returns 0, or -1 when the geometry is refused
+// (nothing reaches the sink) or the sink stopped it.
+int EncodeBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel, BitmapSink sink,
+                 void* context);
+
+// Encodes the bitmap into a file at `path`. Returns 0 when the whole file
+// was written and closed, -1 otherwise. An existing file is replaced only
+// once the new one is complete, so a failure leaves whatever stood at the
+// path before (see file_replacement.h).
 int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel,
                 const char* path);
+
+}  // namespace zrdconv
 
 #endif

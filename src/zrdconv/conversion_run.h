@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "terrain_map.h"
+#include <zrdconv/terrain_map.h>
+
+namespace zrdconv {
 
 // The gray raster is one byte per map cell, 128 x 64, stored bottom row
 // first as the BMP pixel data is; each byte is height * 8 (0-248).
@@ -24,5 +26,7 @@ void BuildGrayRaster(const TerrainMap& map, bool reduce, std::uint8_t* raster);
 // the exit status: 0 after a conversion whose report reached `out`, 1 on
 // any failure.
 int RunConversion(int argc, const char* const* argv, std::FILE* out);
+
+}  // namespace zrdconv
 
 #endif

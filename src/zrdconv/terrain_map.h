@@ -18,6 +18,8 @@
 
 #include <cstddef>
 
+namespace zrdconv {
+
 constexpr std::size_t kMapImageSize = 40988;
 constexpr std::size_t kGridOffset = 128;
 constexpr std::size_t kSeaLevelOffset = 39374;
@@ -64,5 +66,7 @@ public:
 private:
     unsigned char* image_;
 };
+
+}  // namespace zrdconv
 
 #endif
