@@ -348,19 +348,21 @@ std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text)
 }
 
 // Decides what `path` names by opening it and asking, not by its
-// attributes: a device such as NUL is written directly, a regular file is
-// replaced, and a link (a reparse point) leads to the file it points to,
-// whose final path the system reports. A dangling link is written through
-// directly, which creates its target and keeps the link.
+// attributes: a device such as NUL is written directly, and a regular file
+// is replaced at the final path that the system reports for it, so that a
+// link (a reparse point) stays a link and the file it points to is
+// replaced. A dangling link is written through directly, which creates its
+// target and keeps the link.
 TargetKind ResolveTarget(const wchar_t* path, std::unique_ptr<wchar_t[]>& target)
 {
-    const DWORD attributes = GetFileAttributesW(path);
     const HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        if (missing && attributes == INVALID_FILE_ATTRIBUTES) {
+        // A dangling link has attributes of its own though its target is
+        // missing.
+        if (missing && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
             target = CopyOf(path);
             return target ? TargetKind::kMissing : TargetKind::kDirect;
         }
@@ -370,17 +372,15 @@ TargetKind ResolveTarget(const wchar_t* path, std::unique_ptr<wchar_t[]>& target
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) != 0 &&
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            const DWORD length = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED);
-            if (length != 0) {
-                target.reset(new (std::nothrow) wchar_t[length + 1]);
-                if (target && GetFinalPathNameByHandleW(file, target.get(), length + 1, FILE_NAME_NORMALIZED) != 0) {
-                    kind = TargetKind::kRegular;
-                }
+        // The path the system opened, links resolved: the file to replace.
+        // Asked for every file, since not every system (wine, for one)
+        // marks a link as a reparse point.
+        const DWORD length = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED);
+        if (length != 0) {
+            target.reset(new (std::nothrow) wchar_t[length + 1]);
+            if (target && GetFinalPathNameByHandleW(file, target.get(), length + 1, FILE_NAME_NORMALIZED) != 0) {
+                kind = TargetKind::kRegular;
             }
-        } else {
-            target = CopyOf(path);
-            kind = target ? TargetKind::kRegular : TargetKind::kDirect;
         }
     }
     (void)CloseHandle(file);

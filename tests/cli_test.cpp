@@ -83,10 +83,14 @@ protected:
     }
 
     // Runs the converter in a shell with a file size limit of 4 KiB, so its
-    // writes fall short part of the way through the bitmap.
+    // writes fall short part of the way through the bitmap. Under wine the
+    // wine server must already be running (wineserver -p), or the limit
+    // would apply to it too.
     static ProcessResult ZrdconvWithFileSizeLimit(const std::vector<std::string>& args)
     {
-        std::vector<std::string> argv = {"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$@\"", "sh", Executable()};
+        std::vector<std::string> argv = {"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$@\"", "sh"};
+        const std::vector<std::string> command = Command();
+        argv.insert(argv.end(), command.begin(), command.end());
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProcess(argv);
     }
@@ -154,9 +158,6 @@ TEST_F(CommandLineTest, OutputThatCannotBeCreatedIsAnError)
 // other file is left behind.
 TEST_F(CommandLineTest, FailedWriteLeavesWhatStoodAtTheOutputPath)
 {
-    if (UnderRunner()) {
-        GTEST_SKIP() << "needs ulimit for the program itself";
-    }
     const Bytes map = MapBuilder().bytes();
     const Bytes previous(3000, 0x44);
     struct Case {
@@ -180,7 +181,7 @@ TEST_F(CommandLineTest, FailedWriteLeavesWhatStoodAtTheOutputPath)
         const std::vector<std::string> before = Listing(dir_.Path(""));
         const ProcessResult limited = ZrdconvWithFileSizeLimit({input_, test.output, "/r"});
         EXPECT_EQ(limited.status, 1);
-        EXPECT_EQ(limited.out, "Error: Could not write .BMP outfile.\n");
+        EXPECT_EQ(limited.out, Lines("Error: Could not write .BMP outfile.\n"));
         EXPECT_EQ(ReadFile(test.kept), test.keptContents);
         EXPECT_EQ(Listing(dir_.Path("")), before);
     }
@@ -303,6 +304,45 @@ TEST_F(CommandLineTest, SamePathForInputAndOutputReplacesTheMap)
     const ProcessResult result = Zrdconv({input_, input_});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(ReadFile(input_), ExpectedBitmapOf([](int, int) { return 24; }));
+}
+
+// Every name reaches the file system as it was typed: on Windows the
+// program takes its command line as UTF-16, whatever the ANSI code page,
+// and a name the code page lacks must not turn into a look-alike.
+TEST_F(CommandLineTest, AnyFileNameIsTheFileWritten)
+{
+    const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f');
+    struct Case {
+        const char* what;
+        std::string folder;  // made inside the test folder; may be empty
+        std::string name;    // of the map and of the bitmap, without extension
+    };
+    const Case cases[] = {
+        {"Latin letters outside code page 1252", "", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},  // Łódź
+        {"Cyrillic", "\xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0",           // карта/остров
+         "\xD0\xBE\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2"},
+        {"CJK", "\xE5\x9C\xB0\xE5\x9B\xB3", "\xE5\xB3\xB6"},                 // 地図/島
+        {"outside the Basic Multilingual Plane", "", "map-\xF0\x9F\x97\xBA"},     // a map emoji
+        {"a path of more than 260 characters", deep, std::string(40, 'g')},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        TempDir dir;
+        const std::string folder = test.folder.empty() ? dir.Path("") : dir.Path(test.folder);
+        std::filesystem::create_directories(folder);
+        const std::string input = folder + "/" + test.name + ".zrd";
+        const std::string output = folder + "/" + test.name + ".bmp";
+        if (test.folder == deep) {
+            ASSERT_GT(output.size(), 260u);
+        }
+        WriteFile(input, MapBuilder().SetHeights([](int column, int) { return column % 32; }).SetSeaLevel(3).bytes());
+        const ProcessResult result = Zrdconv({input, output});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, Lines("Sea level set at byte value: 24\n"));
+        EXPECT_EQ(ReadFile(output), ExpectedBitmapOf([](int column, int) { return column % 32 * 8; }));
+        EXPECT_EQ(Listing(folder), (std::vector<std::string>{test.name + ".bmp", test.name + ".zrd"}))
+            << "no look-alike file appears";
+    }
 }
 
 // An independent decoder must see the pixels we meant: Pillow, from
