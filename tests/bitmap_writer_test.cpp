@@ -75,6 +75,9 @@ TEST(BitmapWriterTest, SmallPicturesOfAnyDepth)
         {3, 5, 1, 1093, 1078, 8, 15},
         {1, 3, 4, 66, 54, 32, 12},
         {2, 1, 2, 58, 54, 16, 4},
+        {128, 128, 4, 65590, 54, 32, 65536},  // sizes that need the upper 16 bits
+        {0, 5, 1, 1078, 1078, 8, 0},          // nothing but headers and palette
+        {5, 0, 3, 54, 54, 24, 0},
     };
     TempDir dir;
     for (const Case& test : cases) {
@@ -142,15 +145,109 @@ TEST(BitmapWriterTest, FailedWriteToADeviceIsReportedAndTheDeviceKept)
     EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
+// Geometry that the 32-bit size fields cannot describe is refused before
+// anything is written, including products that would wrap around 2^64.
 TEST(BitmapWriterTest, GeometryTheSizeFieldsCannotHoldIsRefused)
 {
     TempDir dir;
     const std::string path = dir.Path("out.bmp");
     const std::uint8_t pixel = 0;
-    EXPECT_EQ(WriteBitmap(&pixel, -1, 2, 1, path.c_str()), -1);
-    EXPECT_EQ(WriteBitmap(&pixel, 1, 1, 0, path.c_str()), -1);
-    EXPECT_EQ(WriteBitmap(&pixel, 65536, 65536, 1, path.c_str()), -1);
-    EXPECT_FALSE(Exists(path));
+    struct Case {
+        int width, height, bytesPerPixel;
+    };
+    const Case refused[] = {
+        {-1, 2, 1},
+        {1, -2, 1},
+        {1, 1, 0},
+        {65536, 65536, 1},
+        {1 << 30, 1 << 30, 16},            // 2^64 bytes: wraps to 0 in 64 bits
+        {0x7FFFFFFF, 0x7FFFFFFF, 0x1FFF},  // the largest of each
+        {1, 1, 0x2000},                    // 65536 bits per pixel
+        {0x7FFFFFFF, 1, 2},
+    };
+    for (const Case& test : refused) {
+        SCOPED_TRACE(::testing::Message() << test.width << " x " << test.height << " x " << test.bytesPerPixel);
+        EXPECT_EQ(BitmapFileSize(test.width, test.height, test.bytesPerPixel), 0u);
+        EXPECT_EQ(WriteBitmap(&pixel, test.width, test.height, test.bytesPerPixel, path.c_str()), -1);
+        EXPECT_FALSE(Exists(path));
+    }
+}
+
+// The largest pictures the format can hold are accepted, one pixel more
+// is not. The encoder's sink sees the headers first and stops there, so no
+// 4 GiB buffer is needed: the pixels are never read.
+TEST(BitmapWriterTest, LargestPictureIsAcceptedAndOneMorePixelIsNot)
+{
+    struct Case {
+        int width, height, bytesPerPixel;
+        std::uint32_t fileSize;  // 0: refused
+    };
+    const Case cases[] = {
+        // Gray: at most 2^32 - 1 - 1078 pixels; that number is prime, so
+        // the largest accepted picture of two rows has one pixel less.
+        {2147483108, 2, 1, 0xFFFFFFFEu},
+        {2147483109, 2, 1, 0},
+        // 32 bits: at most (2^32 - 1 - 54) / 4 pixels.
+        {536870905, 2, 4, 0xFFFFFFFEu},
+        {357913937, 3, 4, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::Message() << test.width << " x " << test.height << " x " << test.bytesPerPixel);
+        EXPECT_EQ(BitmapFileSize(test.width, test.height, test.bytesPerPixel), test.fileSize);
+        Bytes head;
+        const auto keepHeadAndStop = [](void* context, const std::uint8_t* bytes, std::size_t size) {
+            static_cast<Bytes*>(context)->assign(bytes, bytes + size);
+            return 1;
+        };
+        const std::uint8_t never = 0;
+        EXPECT_EQ(EncodeBitmap(&never, test.width, test.height, test.bytesPerPixel, keepHeadAndStop, &head), -1);
+        if (test.fileSize == 0) {
+            EXPECT_TRUE(head.empty()) << "a refused geometry reaches no sink";
+            TempDir dir;
+            EXPECT_EQ(WriteBitmap(&never, test.width, test.height, test.bytesPerPixel, dir.Path("b.bmp").c_str()), -1);
+            EXPECT_FALSE(Exists(dir.Path("b.bmp")));
+        } else {
+            ASSERT_GE(head.size(), 54u);
+            EXPECT_EQ(Le32(head, 2), test.fileSize);
+            EXPECT_EQ(Le32(head, 18), static_cast<std::uint32_t>(test.width));
+            EXPECT_EQ(Le32(head, 34), test.fileSize - head.size());
+        }
+    }
+}
+
+// The encoder writes into memory what WriteBitmap writes into a file, in
+// two pieces, and a sink that fails stops it.
+TEST(BitmapWriterTest, EncoderHandsTheFileToItsSink)
+{
+    const Bytes pixels = Numbered(std::size_t{3} * 5);
+    struct Collected {
+        Bytes bytes;
+        int calls = 0;
+        int failAtCall = -1;
+    };
+    const auto collect = [](void* context, const std::uint8_t* bytes, std::size_t size) {
+        auto& collected = *static_cast<Collected*>(context);
+        if (collected.calls++ == collected.failAtCall) {
+            return -1;
+        }
+        collected.bytes.insert(collected.bytes.end(), bytes, bytes + size);
+        return 0;
+    };
+    Collected memory;
+    ASSERT_EQ(EncodeBitmap(pixels.data(), 3, 5, 1, collect, &memory), 0);
+    EXPECT_EQ(memory.calls, 2);
+
+    TempDir dir;
+    const std::string path = dir.Path("out.bmp");
+    ASSERT_EQ(WriteBitmap(pixels.data(), 3, 5, 1, path.c_str()), 0);
+    EXPECT_EQ(memory.bytes, ReadFile(path));
+
+    for (const int failAt : {0, 1}) {
+        Collected failing;
+        failing.failAtCall = failAt;
+        EXPECT_EQ(EncodeBitmap(pixels.data(), 3, 5, 1, collect, &failing), -1);
+        EXPECT_EQ(failing.calls, failAt + 1) << "nothing more after the failure";
+    }
 }
 
 }  // namespace
