@@ -89,7 +89,7 @@ set(CPACK_PACKAGE_NAME zrdconv)
 set(CPACK_PACKAGE_VENDOR "ZRDCONV developers")
 # The project has no mail host: this address is a placeholder.
 set(CPACK_PACKAGE_CONTACT "ZRDCONV developers <zrdconv@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert terrain maps (.ZRD) into grayscale BMP pictures")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
@@ -108,13 +108,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME zrdconv)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME zrdconv-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
+# Each description's first line is its package's synopsis.
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
   "convert terrain maps (.ZRD) into grayscale BMP pictures
 ZRDCONV turns a terrain map file, a 128 x 64 grid of heights 0 to 31 with
 a sea level, into an 8-bit grayscale BMP picture in which brighter means
 higher. It can lower the terrain to the sea level first, reports the gray
 value of the sea level, and replaces its output files safely.")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
   "terrain map and BMP library of ZRDCONV (development files)
 A small static C++17 library for programs that read terrain map files
 (.ZRD), encode grayscale BMP pictures in memory or to a file, and replace

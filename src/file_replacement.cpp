@@ -227,10 +227,13 @@ int FileReplacement::Open(const char* path, Durability durability)
                 // owner and permissions too. Either can fail where the file
                 // system has no such notion or the process lacks the right;
                 // the contents matter more, so the replacement goes on.
-                if (status.st_uid != geteuid() || status.st_gid != getegid()) {
-                    (void)fchown(fd, status.st_uid, status.st_gid);
+                if ((status.st_uid != geteuid() || status.st_gid != getegid()) &&
+                    fchown(fd, status.st_uid, status.st_gid) != 0) {
+                    // Not ours to give away: the new file stays the process's.
                 }
-                (void)fchmod(fd, status.st_mode & 07777);
+                if (fchmod(fd, status.st_mode & 07777) != 0) {
+                    // A file system without permissions: nothing to keep.
+                }
             }
         } else if (kind == TargetKind::kRegular && (errno == EACCES || errno == EPERM || errno == EROFS ||
                                                    errno == ENAMETOOLONG)) {
