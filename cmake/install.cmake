@@ -7,7 +7,7 @@
 
 set(zrdconv_commands)
 if(ZRDCONV_BUILD_PROGRAMS)
-  set(zrdconv_commands ZRDCONV)
+  set(zrdconv_commands ZRDCONV ZRDPATCH)
 endif()
 set(zrdconv_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zrdconv)
 set(zrdconv_dev_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zrdconv-dev)
@@ -28,7 +28,7 @@ if(WIN32)
     set(html ${PROJECT_BINARY_DIR}/${command}.html)
     add_custom_command(OUTPUT ${html}
       COMMAND ${ZRDCONV_GROFF} -man -Thtml -P-l ${PROJECT_SOURCE_DIR}/man/${command}.1 > ${html}
-      DEPENDS man/${command}.1 VERBATIM)
+      DEPENDS ${PROJECT_SOURCE_DIR}/man/${command}.1 VERBATIM)
     add_custom_target(${command}_html ALL DEPENDS ${html})
     install(FILES ${html} DESTINATION . COMPONENT Runtime)
   endforeach()
@@ -48,7 +48,7 @@ else()
     set(page ${PROJECT_BINARY_DIR}/${command}.1.gz)
     add_custom_command(OUTPUT ${page}
       COMMAND ${ZRDCONV_GZIP} -9nc ${PROJECT_SOURCE_DIR}/man/${command}.1 > ${page}
-      DEPENDS man/${command}.1 VERBATIM)
+      DEPENDS ${PROJECT_SOURCE_DIR}/man/${command}.1 VERBATIM)
     list(APPEND compressed ${page})
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
   endforeach()
@@ -78,6 +78,10 @@ install(FILES ${PROJECT_BINARY_DIR}/zrdconvConfig.cmake ${PROJECT_BINARY_DIR}/zr
 # zrdconv.pc finds its prefix from its own place, so an unpacked archive
 # works wherever it lies.
 file(RELATIVE_PATH zrdconv_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+set(ZRDCONV_PC_REQUIRES "")
+if(ZRDCONV_PNG)
+  set(ZRDCONV_PC_REQUIRES "Requires.private: libpng")
+endif()
 configure_file(cmake/zrdconv.pc.in ${PROJECT_BINARY_DIR}/zrdconv.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zrdconv.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 

@@ -7,6 +7,8 @@
 
 #include <zrdconv/bitmap_writer.h>
 
+#include "command_output.h"
+
 namespace zrdconv {
 
 namespace {
@@ -20,19 +22,6 @@ constexpr char kCannotOpenInput[] = "Error: Could not open .ZRD infile.\n";
 constexpr char kCannotWriteOutput[] = "Error: Could not write .BMP outfile.\n";
 constexpr char kNoMemory[] = "Error: Not enough memory.\n";
 constexpr char kReduceSwitch[] = "/r";
-
-// A report that never reaches its reader is a failure too: a script that
-// reads the sea level from a full pipe or disk must not be told all is well.
-// Flushing here, rather than at exit, lets the status say so.
-int Finish(std::FILE* out, bool printed, int status)
-{
-    if (!printed || std::fflush(out) != 0 || std::ferror(out) != 0) {
-        return 1;
-    }
-    return status;
-}
-
-int Fail(std::FILE* out, const char* message) { return Finish(out, std::fputs(message, out) != EOF, 1); }
 
 }  // namespace
 
@@ -56,7 +45,7 @@ void BuildGrayRaster(const TerrainMap& map, bool reduce, std::uint8_t* raster)
 int RunConversion(int argc, const char* const* argv, std::FILE* out)
 {
     if (argc <= 2) {
-        return Fail(out, kUsage);
+        return detail::Fail(out, kUsage);
     }
     const char* inputPath = argv[1];
     const char* outputPath = argv[2];
@@ -64,24 +53,24 @@ int RunConversion(int argc, const char* const* argv, std::FILE* out)
 
     TerrainMap map;
     if (!map.IsAllocated()) {
-        return Fail(out, kNoMemory);
+        return detail::Fail(out, kNoMemory);
     }
     if (map.Load(inputPath) == 0) {
-        return Fail(out, kCannotOpenInput);
+        return detail::Fail(out, kCannotOpenInput);
     }
     const std::unique_ptr<std::uint8_t[]> raster(new (std::nothrow) std::uint8_t[kRasterSize]);
     if (!raster) {
-        return Fail(out, kNoMemory);
+        return detail::Fail(out, kNoMemory);
     }
     BuildGrayRaster(map, reduce, raster.get());
     if (WriteBitmap(raster.get(), kRasterWidth, kRasterHeight, 1, outputPath) != 0) {
-        return Fail(out, kCannotWriteOutput);
+        return detail::Fail(out, kCannotWriteOutput);
     }
     // Without reduce mode this is the gray of a cell exactly at sea level;
     // it is not cut to a byte, so a sea level above 31 reports above 255.
     const int reported = reduce ? 0 : map.SeaLevel() * kGrayPerHeight;
     const bool printed = std::fprintf(out, "Sea level set at byte value: %d\n", reported) >= 0;
-    return Finish(out, printed, 0);
+    return detail::Finish(out, printed, 0);
 }
 
 }  // namespace zrdconv

@@ -1,5 +1,9 @@
 #include "native_file.h"
 
+#include <cstring>
+#include <new>
+#include <utility>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -64,5 +68,50 @@ std::FILE* OpenForReading(const char* path)
 }
 
 #endif
+
+ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file)
+{
+    std::FILE* stream = OpenForReading(path);
+    if (stream == nullptr) {
+        return ReadResult::kCannotOpen;
+    }
+    // Read straight into the buffer, which grows by doubling; a picture or
+    // a map fits the first one.
+    (void)std::setvbuf(stream, nullptr, _IONBF, 0);
+    std::size_t capacity = 64 * 1024;
+    std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[capacity]);
+    std::size_t size = 0;
+    ReadResult result = data ? ReadResult::kOk : ReadResult::kNoMemory;
+    while (result == ReadResult::kOk) {
+        size += std::fread(data.get() + size, 1, capacity - size, stream);
+        if (std::ferror(stream) != 0) {
+            result = ReadResult::kReadError;
+        } else if (size < capacity) {
+            break;  // the end of the file
+        } else if (capacity > maxSize) {
+            result = ReadResult::kTooLarge;
+        } else {
+            std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[capacity * 2]);
+            if (!larger) {
+                result = ReadResult::kNoMemory;
+            } else {
+                std::memcpy(larger.get(), data.get(), size);
+                data = std::move(larger);
+                capacity *= 2;
+            }
+        }
+    }
+    if (std::fclose(stream) != 0 && result == ReadResult::kOk) {
+        result = ReadResult::kReadError;
+    }
+    if (result == ReadResult::kOk && size > maxSize) {
+        result = ReadResult::kTooLarge;
+    }
+    if (result == ReadResult::kOk) {
+        file.data = std::move(data);
+        file.size = size;
+    }
+    return result;
+}
 
 }  // namespace zrdconv::detail

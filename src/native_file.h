@@ -8,6 +8,8 @@
 #ifndef ZRDCONV_NATIVE_FILE_H
 #define ZRDCONV_NATIVE_FILE_H
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +17,18 @@ namespace zrdconv::detail {
 
 // Opens `path` for reading in binary mode, or returns null.
 std::FILE* OpenForReading(const char* path);
+
+// A whole file in memory.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+
+enum class ReadResult { kOk, kCannotOpen, kReadError, kTooLarge, kNoMemory };
+
+// Reads the whole file at `path`, of at most `maxSize` bytes, checking the
+// read and the close.
+ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file);
 
 #ifdef _WIN32
 // `path` (UTF-8) as UTF-16, or null when it is not valid UTF-8 or memory is

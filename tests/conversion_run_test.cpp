@@ -7,31 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "allocation_control.h"
 #include "close_failure.h"
 #include "test_support.h"
 
 using namespace zrdconv;
-
-// Allocation failures are injected by replacing the nothrow array
-// allocator, which is what the run uses for its buffers.
-namespace {
-int allocationsUntilFailure = -1;  // negative: never fail
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (allocationsUntilFailure == 0) {
-        return nullptr;
-    }
-    if (allocationsUntilFailure > 0) {
-        --allocationsUntilFailure;
-    }
-    try {
-        return ::operator new[](size);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 namespace {
 
@@ -44,7 +24,7 @@ class ConversionRunTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        allocationsUntilFailure = -1;
+        ResetAllocations();
         ClearCloseFailures();
     }
 
@@ -188,9 +168,9 @@ TEST_F(ConversionRunTest, MissingMemoryIsReportedNotThrown)
     WriteFile(input_, MapBuilder().bytes());
     for (const int allocationsBefore : {0, 1}) {  // the map, then the raster
         SCOPED_TRACE(allocationsBefore == 0 ? "map" : "raster");
-        allocationsUntilFailure = allocationsBefore;
+        FailAllocationAfter(allocationsBefore);
         const RunResult result = Run({input_, output_});
-        allocationsUntilFailure = -1;
+        ResetAllocations();
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "Error: Not enough memory.\n");
         EXPECT_FALSE(Exists(output_));

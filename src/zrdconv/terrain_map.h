@@ -30,6 +30,12 @@ constexpr std::size_t kCellSize = 2;
 constexpr std::size_t kColumnSize = kMapRows * kCellSize;
 constexpr unsigned kHeightMask = 0x1F;
 
+// Offset of the first byte of the cell of `column` (0-127), `row` (0-63).
+constexpr std::size_t CellOffset(int column, int row)
+{
+    return kGridOffset + kColumnSize * static_cast<std::size_t>(column) + kCellSize * static_cast<std::size_t>(row);
+}
+
 static_assert(kGridOffset + kMapColumns * kColumnSize <= kSeaLevelOffset,
               "the grid ends before the sea-level byte");
 static_assert(kSeaLevelOffset < kMapImageSize, "the sea level lies inside the image");
@@ -54,9 +60,7 @@ public:
     // Height 0-31 of a cell; column 0-127, row 0-63, not bounds-tested.
     int HeightAt(int column, int row) const
     {
-        const std::size_t offset = kGridOffset + kColumnSize * static_cast<std::size_t>(column) +
-                                   kCellSize * static_cast<std::size_t>(row);
-        return static_cast<int>(image_[offset] & kHeightMask);
+        return static_cast<int>(image_[CellOffset(column, row)] & kHeightMask);
     }
 
     // The whole sea-level byte, 0-255. It is deliberately not masked: a

@@ -1,0 +1,111 @@
+#include <zrdconv/map_patch.h>
+
+#include <gtest/gtest.h>
+
+#include <zrdconv/conversion_run.h>
+#include <zrdconv/terrain_map.h>
+
+#include "test_support.h"
+
+using namespace zrdconv;
+
+namespace {
+
+// The gray raster ZRDCONV draws (bottom row first) as the picture's lines
+// from the top, as a picture reader hands them over.
+Bytes PictureOf(const Bytes& image, bool reduce, const std::string& scratch)
+{
+    WriteFile(scratch, image);
+    TerrainMap map;
+    EXPECT_EQ(map.Load(scratch.c_str()), 1);
+    Bytes raster(kRasterSize);
+    BuildGrayRaster(map, reduce, raster.data());
+    Bytes picture(kRasterSize);
+    for (int line = 0; line < 64; ++line) {
+        std::copy_n(raster.begin() + (63 - line) * 128, 128, picture.begin() + line * 128);
+    }
+    return picture;
+}
+
+TEST(MapPatchTest, GrayIsReadAsTheNearestLevel)
+{
+    const std::pair<int, int> cases[] = {
+        {0, 0}, {3, 0}, {4, 1}, {8, 1}, {11, 1}, {12, 2}, {123, 15}, {124, 16},
+        {243, 30}, {244, 31}, {248, 31}, {255, 31},
+    };
+    for (const auto& [gray, level] : cases) {
+        EXPECT_EQ(LevelOfGray(gray), level) << "gray " << gray;
+    }
+}
+
+TEST(MapPatchTest, HeightsFromLevels)
+{
+    struct Case {
+        int level, oldHeight, seaLevel;
+        bool reduce;
+        int height;
+    };
+    const Case cases[] = {
+        {7, 20, 5, false, 7},     // plain: the level is the height
+        {0, 20, 5, false, 0},
+        {7, 20, 5, true, 12},     // reduced: raised by the sea level
+        {30, 0, 5, true, 31},     // ... to at most 31
+        {0, 3, 5, true, 3},       // black, and was under the sea: kept
+        {0, 5, 5, true, 5},       // at the sea level: kept
+        {0, 20, 5, true, 5},      // painted black: down to the sea level
+        {0, 31, 200, true, 31},   // a sea above every height keeps them all
+        {1, 0, 200, true, 31},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(PatchedHeight(test.level, test.oldHeight, test.seaLevel, test.reduce), test.height)
+            << "level " << test.level << ", old " << test.oldHeight << ", sea " << test.seaLevel
+            << (test.reduce ? ", reduced" : "");
+    }
+}
+
+// A picture that ZRDCONV drew, put back unchanged, gives the same map, in
+// both modes and whatever the sea level.
+TEST(MapPatchTest, UnchangedPictureGivesTheSameMap)
+{
+    TempDir dir;
+    for (const int seaLevel : {0, 6, 17, 31, 40, 255}) {
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "sea level " << seaLevel << (reduce ? ", reduced" : ""));
+            MapBuilder map(static_cast<unsigned>(seaLevel + 1));
+            map.SetHeights([](int column, int row) { return (column * 7 + row * 3) % 32; }).SetSeaLevel(seaLevel);
+            Bytes image = map.bytes();
+            const Bytes picture = PictureOf(image, reduce, dir.Path("map.zrd"));
+            EXPECT_EQ(PatchHeights(image.data(), picture.data(), reduce), 0);
+            EXPECT_EQ(image, map.bytes());
+        }
+    }
+}
+
+// Painting changes only the low five bits of the painted cells' first
+// bytes, and the count says how many cells changed.
+TEST(MapPatchTest, OnlyTheHeightBitsOfPaintedCellsChange)
+{
+    const MapBuilder map = MapBuilder(5).SetHeights([](int column, int) { return column % 32; }).SetSeaLevel(4);
+    Bytes picture(kRasterSize);
+    for (int line = 0; line < 64; ++line) {
+        for (int column = 0; column < 128; ++column) {
+            picture[static_cast<std::size_t>(line * 128 + column)] = static_cast<std::uint8_t>(column % 32 * 8);
+        }
+    }
+    picture[0 * 128 + 1] = 200;   // column 1, row 0: height 1 -> 25
+    picture[63 * 128 + 127] = 8;  // column 127, row 63: height 31 -> 1
+    picture[10 * 128 + 3] = 26;   // column 3, row 10: 26 is still level 3
+    Bytes image = map.bytes();
+    EXPECT_EQ(PatchHeights(image.data(), picture.data(), false), 2);
+
+    Bytes expected = map.bytes();
+    auto setHeight = [&expected](int column, int row, int height) {
+        std::uint8_t& byte = expected[MapBuilder::CellOffset(column, row)];
+        byte = static_cast<std::uint8_t>((byte & 0xE0) | height);
+    };
+    setHeight(1, 0, 25);
+    setHeight(127, 63, 1);
+    EXPECT_EQ(image, expected);
+}
+
+}  // namespace
