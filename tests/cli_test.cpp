@@ -1,10 +1,6 @@
-// The command-line contract, checked through the built executable:
-// standard output byte for byte, the exit status, nothing on standard
-// error, and what is on disk afterwards.
-//
-// ZRDCONV_EXE names another executable to test, and ZRDCONV_RUNNER a
-// program to start it with: ZRDCONV_RUNNER=wine ZRDCONV_EXE=.../ZRDCONV.exe
-// tests the Windows build, whose text lines end in CR LF.
+// The command-line contract of ZRDCONV, checked through the built
+// executable: standard output byte for byte, the exit status, nothing on
+// standard error, and what is on disk afterwards.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,54 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "cli_support.h"
 #include "test_support.h"
 
 namespace {
 
-std::string Executable()
-{
-    const char* path = std::getenv("ZRDCONV_EXE");
-    return path != nullptr ? path : ZRDCONV_EXE;
-}
-
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool UnderRunner() { return std::getenv("ZRDCONV_RUNNER") != nullptr; }
-
-std::vector<std::string> Command()
-{
-    if (const char* runner = std::getenv("ZRDCONV_RUNNER")) {
-        return {runner, Executable()};
-    }
-    return {Executable()};
-}
-
-bool WindowsProgram()
-{
-    const std::string path = Executable();
-    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
-}
-
-// Standard output as the program writes it: Windows text streams end
-// lines in CR LF.
-std::string Lines(std::string text)
-{
-    if (!WindowsProgram()) {
-        return text;
-    }
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
-        text.insert(at, 1, '\r');
-    }
-    return text;
-}
+std::string Executable() { return ExecutableFrom("ZRDCONV_EXE", ZRDCONV_EXE); }
+std::vector<std::string> Command() { return CommandFor(Executable()); }
+std::string Lines(std::string text) { return LinesOf(Executable(), std::move(text)); }
 
 const char kUsage[] =
     "Usage: ZRDCONV infile outfile [/r]\n"

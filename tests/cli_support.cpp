@@ -1,0 +1,45 @@
+#include "cli_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+std::string ExecutableFrom(const char* variable, const char* built)
+{
+    const char* path = std::getenv(variable);
+    return path != nullptr ? path : built;
+}
+
+bool UnderRunner() { return std::getenv("ZRDCONV_RUNNER") != nullptr; }
+
+std::vector<std::string> CommandFor(const std::string& executable)
+{
+    if (const char* runner = std::getenv("ZRDCONV_RUNNER")) {
+        return {runner, executable};
+    }
+    return {executable};
+}
+
+std::string LinesOf(const std::string& executable, std::string text)
+{
+    const bool windows = executable.size() >= 4 && executable.compare(executable.size() - 4, 4, ".exe") == 0;
+    if (!windows) {
+        return text;
+    }
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+        text.insert(at, 1, '\r');
+    }
+    return text;
+}
+
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool HaveTool(const std::vector<std::string>& probe) { return RunProcess(probe).status == 0; }
