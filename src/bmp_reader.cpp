@@ -136,10 +136,10 @@ PictureStatus Decoder::Run()
     const bool core = header_.size == kCoreHeaderSize;
     if (compression == kRle8 || compression == kRle4) {
         if (bits != (compression == kRle8 ? 8u : 4u)) {
-            return Corrupt("RLE with a bit count it cannot have");
+            return Corrupt("run-length encoding with a bit count it cannot have");
         }
         if (header_.height < 0) {
-            return Corrupt("RLE with top-down rows");
+            return Corrupt("run-length encoding with top-down rows");
         }
     } else if (compression == kBitFields) {
         if (bits != 16 && bits != 32) {
@@ -284,7 +284,7 @@ PictureStatus Decoder::DecodeRle()
         }
         if (count == 0 && value == 0) {
             if (y >= height) {
-                return Corrupt("RLE data beyond the last row");
+                return Corrupt("run-length data beyond the last row");
             }
             x = 0;
             ++y;
@@ -297,7 +297,7 @@ PictureStatus Decoder::DecodeRle()
                 return Corrupt("truncated");
             }
             if (x > width || y > height || (y == height && x > 0)) {
-                return Corrupt("RLE data beyond the picture");
+                return Corrupt("run-length data beyond the picture");
             }
             continue;
         }
@@ -305,10 +305,10 @@ PictureStatus Decoder::DecodeRle()
         const bool absolute = count == 0;
         const unsigned pixels = absolute ? value : count;
         if (y >= height) {
-            return Corrupt("RLE data beyond the last row");
+            return Corrupt("run-length data beyond the last row");
         }
         if (x + pixels > width) {
-            return Corrupt("RLE run crosses the end of a row");
+            return Corrupt("run crosses the end of a row");
         }
         const std::uint8_t* indices = nullptr;
         if (absolute) {

@@ -134,7 +134,7 @@ PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTa
             rgb[channel] = ScaleSample(sample, maxval);
         }
         target.gray[pixel] =
-            static_cast<std::uint8_t>(channels == 1 ? rgb[0] : GrayOf(rgb[0], rgb[1], rgb[2]));
+            static_cast<std::uint8_t>(channels == 1 ? static_cast<int>(rgb[0]) : GrayOf(rgb[0], rgb[1], rgb[2]));
     }
     return PictureStatus{};
 }

@@ -1,0 +1,58 @@
+// libFuzzer target: arbitrary bytes as a picture of the heights, through
+// the real readers (BMP, PNG, PGM/PPM, told apart by their first bytes).
+//
+// Every input must come back with a result, never a crash, an overrun or
+// a leak (the sanitizers watch for those), and the result must hold:
+//   - success fills every pixel of the target (the buffer is poisoned
+//     first, and a second decode into a differently poisoned buffer must
+//     give the same grays);
+//   - the size error reports dimensions other than the target's;
+//   - any other failure names a reason.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <zrdconv/picture.h>
+
+namespace {
+
+void Check(bool condition, const char* what)
+{
+    if (!condition) {
+        (void)std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 64;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static std::uint8_t first[kWidth * kHeight];
+    static std::uint8_t second[kWidth * kHeight];
+    std::memset(first, 0xA5, sizeof first);
+    std::memset(second, 0x5A, sizeof second);
+    const zrdconv::PictureStatus status = zrdconv::DecodePicture(data, size, {kWidth, kHeight, first});
+    const zrdconv::PictureStatus again = zrdconv::DecodePicture(data, size, {kWidth, kHeight, second});
+    Check(status.result == again.result, "the same bytes give the same result");
+    switch (status.result) {
+    case zrdconv::PictureResult::kOk:
+        Check(std::memcmp(first, second, sizeof first) == 0, "every pixel is written");
+        break;
+    case zrdconv::PictureResult::kWrongSize:
+        Check(status.width != kWidth || status.height != kHeight, "the size error names another size");
+        Check(status.width == again.width && status.height == again.height, "the same size twice");
+        break;
+    case zrdconv::PictureResult::kCorrupt:
+        Check(status.reason != nullptr && status.reason[0] >= 'a' && status.reason[0] <= 'z',
+              "a reason in lower case");
+        break;
+    default:
+        Check(false, "no other result from memory");
+    }
+    return 0;
+}
