@@ -116,8 +116,7 @@ private:
     PictureStatus DecodeRle();
     std::uint8_t* Line(std::int64_t fileRow) const
     {
-        const std::int64_t line = header_.height < 0 ? fileRow : target_.height - 1 - fileRow;
-        return target_.gray + line * target_.width;
+        return target_.Line(header_.height < 0 ? fileRow : target_.height - 1 - fileRow);
     }
 
     const std::uint8_t* data_;
@@ -227,27 +226,61 @@ PictureStatus Decoder::DecodeRows()
     if (size_ - header_.offBits < stride * rows) {
         return Corrupt("truncated");
     }
+    // Palette pictures through a table of every index's gray, in which an
+    // index beyond the palette is negative: one look-up a pixel.
+    std::int16_t grayOfIndex[256];
+    for (unsigned index = 0; index < 256; ++index) {
+        grayOfIndex[index] = static_cast<std::int16_t>(index < paletteEntries_ ? paletteGray_[index] : -1);
+    }
     for (std::size_t row = 0; row < rows; ++row) {
         const std::uint8_t* in = data_ + header_.offBits + row * stride;
         std::uint8_t* out = Line(static_cast<std::int64_t>(row));
-        for (std::size_t x = 0; x < width; ++x) {
-            if (bits <= 8) {
-                const std::size_t bit = x * bits;
-                const unsigned index = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                if (index >= paletteEntries_) {
-                    return Corrupt("palette index out of range");
+        const std::ptrdiff_t step = target_.pixelStep;
+        if (bits <= 8) {
+            int outside = 0;
+            if (bits == 8 && paletteEntries_ == 256) {
+                // The common case: a byte a pixel, and every byte a palette
+                // entry, so there is nothing to check; four at a time.
+                std::size_t x = 0;
+                for (; x + 4 <= width; x += 4, out += 4 * step) {
+                    out[0] = paletteGray_[in[x]];
+                    out[step] = paletteGray_[in[x + 1]];
+                    out[2 * step] = paletteGray_[in[x + 2]];
+                    out[3 * step] = paletteGray_[in[x + 3]];
                 }
-                out[x] = paletteGray_[index];
-            } else if (bits == 24) {
+                for (; x < width; ++x, out += step) {
+                    *out = paletteGray_[in[x]];
+                }
+            } else if (bits == 8) {
+                for (std::size_t x = 0; x < width; ++x, out += step) {
+                    const std::int16_t value = grayOfIndex[in[x]];
+                    outside |= value;
+                    *out = static_cast<std::uint8_t>(value);
+                }
+            }
+            const unsigned mask = (1u << bits) - 1;
+            for (std::size_t x = 0; bits < 8 && x < width; ++x) {
+                const std::size_t bit = x * bits;
+                const std::int16_t value = grayOfIndex[(in[bit / 8] >> (8 - bits - bit % 8)) & mask];
+                outside |= value;
+                out[static_cast<std::ptrdiff_t>(x) * step] = static_cast<std::uint8_t>(value);
+            }
+            if (outside < 0) {
+                return Corrupt("palette index out of range");
+            }
+            continue;
+        }
+        for (std::size_t x = 0; x < width; ++x) {
+            if (bits == 24) {
                 const std::uint8_t* pixel = in + 3 * x;
-                out[x] = static_cast<std::uint8_t>(GrayOf(pixel[2], pixel[1], pixel[0]));
+                out[static_cast<std::ptrdiff_t>(x) * step] = static_cast<std::uint8_t>(GrayOf(pixel[2], pixel[1], pixel[0]));
             } else {
                 const std::uint8_t* p = in + x * bits / 8;
                 const std::uint32_t pixel =
                     bits == 16 ? static_cast<std::uint32_t>(p[0] | p[1] << 8)
                                : static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                                      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-                out[x] = static_cast<std::uint8_t>(
+                out[static_cast<std::ptrdiff_t>(x) * step] = static_cast<std::uint8_t>(
                     GrayOf(channels_[0].Of(pixel), channels_[1].Of(pixel), channels_[2].Of(pixel)));
             }
         }
@@ -330,10 +363,11 @@ PictureStatus Decoder::DecodeRle()
             if (index >= paletteEntries_) {
                 return Corrupt("palette index out of range");
             }
-            line[x++] = static_cast<std::uint8_t>(index);
+            line[x++ * target_.pixelStep] = static_cast<std::uint8_t>(index);
         }
     }
-    // The rows hold palette indices so far: now their grays.
+    // The rows hold palette indices so far, wherever the target puts them:
+    // now their grays.
     for (std::int64_t i = 0; i < width * height; ++i) {
         target_.gray[i] = paletteGray_[target_.gray[i]];
     }

@@ -65,8 +65,9 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
         map.size = kMapImageSize;
     }
 
+    // The grays arrive in the map's order, column by column.
     std::uint8_t gray[kMapColumns * kMapRows];
-    const PictureStatus picture = ReadPicture(picturePath, GrayTarget{kMapColumns, kMapRows, gray});
+    const PictureStatus picture = ReadPicture(picturePath, GrayTarget{kMapColumns, kMapRows, gray, kMapRows, 1});
     switch (picture.result) {
     case PictureResult::kOk: break;
     case PictureResult::kWrongSize:

@@ -173,8 +173,15 @@ PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTa
     const std::size_t sampleBytes = wide ? 2 : 1;
     for (std::size_t row = 0; row < height; ++row) {
         const png_byte* in = rows[row];
-        std::uint8_t* out = target.gray + row * width;
-        for (std::size_t x = 0; x < width; ++x) {
+        std::uint8_t* out = target.Line(static_cast<std::ptrdiff_t>(row));
+        if (layout.bitDepth == 8 && channels <= 2 && layout.colorType != PNG_COLOR_TYPE_PALETTE) {
+            // 8-bit gray, the common case: the samples are the grays.
+            for (std::size_t x = 0; x < width; ++x, out += target.pixelStep) {
+                *out = in[x * static_cast<std::size_t>(channels)];
+            }
+            continue;
+        }
+        for (std::size_t x = 0; x < width; ++x, out += target.pixelStep) {
             const png_byte* pixel = in + x * static_cast<std::size_t>(channels) * sampleBytes;
             const auto sample = [&](int channel) {
                 const png_byte* at = pixel + static_cast<std::size_t>(channel) * sampleBytes;
@@ -184,11 +191,11 @@ PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTa
                 if (pixel[0] >= paletteEntries) {
                     return detail::Corrupt("palette index out of range");
                 }
-                out[x] = paletteGray[pixel[0]];
+                *out = paletteGray[pixel[0]];
             } else if (channels <= 2) {
-                out[x] = static_cast<std::uint8_t>(sample(0));
+                *out = static_cast<std::uint8_t>(sample(0));
             } else {
-                out[x] = static_cast<std::uint8_t>(GrayOf(sample(0), sample(1), sample(2)));
+                *out = static_cast<std::uint8_t>(GrayOf(sample(0), sample(1), sample(2)));
             }
         }
     }

@@ -116,7 +116,11 @@ PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTa
             return Corrupt("truncated");
         }
     }
-    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+    std::uint8_t* out = target.gray;
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel, out += target.pixelStep) {
+        if (pixel % width == 0) {
+            out = target.Line(static_cast<std::ptrdiff_t>(pixel / width));
+        }
         unsigned rgb[3] = {0, 0, 0};
         for (unsigned channel = 0; channel < channels; ++channel) {
             std::uint32_t sample = 0;
@@ -133,8 +137,7 @@ PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTa
             }
             rgb[channel] = ScaleSample(sample, maxval);
         }
-        target.gray[pixel] =
-            static_cast<std::uint8_t>(channels == 1 ? static_cast<int>(rgb[0]) : GrayOf(rgb[0], rgb[1], rgb[2]));
+        *out = static_cast<std::uint8_t>(channels == 1 ? static_cast<int>(rgb[0]) : GrayOf(rgb[0], rgb[1], rgb[2]));
     }
     return PictureStatus{};
 }

@@ -11,8 +11,9 @@ using namespace zrdconv;
 
 namespace {
 
-// The gray raster ZRDCONV draws (bottom row first) as the picture's lines
-// from the top, as a picture reader hands them over.
+// The gray raster ZRDCONV draws (bottom row first) in the map's order,
+// column by column from the top line down, as a picture reader hands it
+// over to the patch.
 Bytes PictureOf(const Bytes& image, bool reduce, const std::string& scratch)
 {
     WriteFile(scratch, image);
@@ -22,7 +23,9 @@ Bytes PictureOf(const Bytes& image, bool reduce, const std::string& scratch)
     BuildGrayRaster(map, reduce, raster.data());
     Bytes picture(kRasterSize);
     for (int line = 0; line < 64; ++line) {
-        std::copy_n(raster.begin() + (63 - line) * 128, 128, picture.begin() + line * 128);
+        for (int column = 0; column < 128; ++column) {
+            picture[static_cast<std::size_t>(column * 64 + line)] = raster[static_cast<std::size_t>((63 - line) * 128 + column)];
+        }
     }
     return picture;
 }
@@ -86,15 +89,16 @@ TEST(MapPatchTest, UnchangedPictureGivesTheSameMap)
 TEST(MapPatchTest, OnlyTheHeightBitsOfPaintedCellsChange)
 {
     const MapBuilder map = MapBuilder(5).SetHeights([](int column, int) { return column % 32; }).SetSeaLevel(4);
+    // In the map's order: column c, row r at c * 64 + r.
     Bytes picture(kRasterSize);
-    for (int line = 0; line < 64; ++line) {
-        for (int column = 0; column < 128; ++column) {
-            picture[static_cast<std::size_t>(line * 128 + column)] = static_cast<std::uint8_t>(column % 32 * 8);
+    for (int column = 0; column < 128; ++column) {
+        for (int row = 0; row < 64; ++row) {
+            picture[static_cast<std::size_t>(column * 64 + row)] = static_cast<std::uint8_t>(column % 32 * 8);
         }
     }
-    picture[0 * 128 + 1] = 200;   // column 1, row 0: height 1 -> 25
-    picture[63 * 128 + 127] = 8;  // column 127, row 63: height 31 -> 1
-    picture[10 * 128 + 3] = 26;   // column 3, row 10: 26 is still level 3
+    picture[1 * 64 + 0] = 200;   // column 1, row 0: height 1 -> 25
+    picture[127 * 64 + 63] = 8;  // column 127, row 63: height 31 -> 1
+    picture[3 * 64 + 10] = 26;   // column 3, row 10: 26 is still level 3
     Bytes image = map.bytes();
     EXPECT_EQ(PatchHeights(image.data(), picture.data(), false), 2);
 

@@ -584,6 +584,38 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
     }
 }
 
+// A target may take the pixels column by column: every reader puts each
+// pixel where the target's steps say.
+TEST(PictureReaderTest, ColumnOrderTargetGetsTheSamePixels)
+{
+    std::vector<Fixture> fixtures = BmpFixtures();
+    PngSpec png;
+    png.colorType = PNG_COLOR_TYPE_RGB;
+    png.interlaced = true;
+    for (unsigned i = 0; i < 45; ++i) {
+        png.samples.push_back(i * 5);
+    }
+    fixtures.push_back({"PNG", MakePng(png), {}});
+    const std::string pgm = "P2 5 3 14 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14";
+    fixtures.push_back({"PGM", Bytes(pgm.begin(), pgm.end()), {}});
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        const Decoded byLines = Decode(fixture.file);
+        ASSERT_EQ(byLines.status.result, PictureResult::kOk);
+        Bytes byColumns(15, 0xEE);
+        const PictureStatus status =
+            DecodePicture(fixture.file.data(), fixture.file.size(), GrayTarget{5, 3, byColumns.data(), 3, 1});
+        ASSERT_EQ(status.result, PictureResult::kOk);
+        for (int line = 0; line < 3; ++line) {
+            for (int x = 0; x < 5; ++x) {
+                EXPECT_EQ(byColumns[static_cast<std::size_t>(x * 3 + line)],
+                          byLines.gray[static_cast<std::size_t>(line * 5 + x)])
+                    << "pixel " << x << " of line " << line;
+            }
+        }
+    }
+}
+
 TEST(PictureReaderTest, FileThatCannotBeOpenedIsReported)
 {
     TempDir dir;

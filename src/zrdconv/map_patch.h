@@ -25,8 +25,10 @@ int LevelOfGray(int gray);
 int PatchedHeight(int level, int oldHeight, int seaLevel, bool reduce);
 
 // Patches every height of `image` (a map image of at least 40988 bytes)
-// from `gray` (128 x 64 values, top line first, as ZRDCONV draws them).
-// Returns how many cells now have another height than before.
+// from `gray`: the picture's 128 x 64 values in the map's order, column
+// after column, each from the top line down (as a picture reader gives
+// them for GrayTarget{128, 64, gray, 64, 1}). Returns how many cells now
+// have another height than before.
 int PatchHeights(std::uint8_t* image, const std::uint8_t* gray, bool reduce);
 
 }  // namespace zrdconv

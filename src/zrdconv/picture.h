@@ -40,12 +40,19 @@ struct PictureStatus {
     std::uint32_t height = 0;
 };
 
-// Where the pixels go: width x height gray values, top line first, rows
-// without padding.
+// Where the pixels go: width x height gray values at `gray`. Pixel x of
+// line y (from the top) goes to gray[y * LineStep() + x * pixelStep]: by
+// default line after line; a caller that wants them column by column, as a
+// map stores its cells, sets pixelStep to the height and lineStep to 1.
 struct GrayTarget {
     int width;
     int height;
     std::uint8_t* gray;
+    std::ptrdiff_t pixelStep = 1;
+    std::ptrdiff_t lineStep = 0;  // 0: the width
+
+    std::ptrdiff_t LineStep() const { return lineStep != 0 ? lineStep : width; }
+    std::uint8_t* Line(std::ptrdiff_t line) const { return gray + line * LineStep(); }
 };
 
 // Reads the picture at `path` into `target`.
