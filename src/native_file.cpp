@@ -78,7 +78,7 @@ ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file)
     // Read straight into the buffer, which grows by doubling; a picture or
     // a map fits the first one.
     (void)std::setvbuf(stream, nullptr, _IONBF, 0);
-    std::size_t capacity = 64 * 1024;
+    std::size_t capacity = std::size_t{64} * 1024;
     std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[capacity]);
     std::size_t size = 0;
     ReadResult result = data ? ReadResult::kOk : ReadResult::kNoMemory;

@@ -227,6 +227,7 @@ TEST_F(CommandLineTest, ConcurrentRunsLeaveOneWholeBitmap)
     const Bytes written = ReadFile(output_);
     EXPECT_NE(std::find(expected.begin(), expected.end(), written), expected.end());
     std::vector<std::string> names;
+    names.reserve(kRuns + 1);
     for (int i = 0; i < kRuns; ++i) {
         names.push_back("m" + std::to_string(i) + ".zrd");
     }

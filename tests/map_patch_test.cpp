@@ -24,7 +24,9 @@ Bytes PictureOf(const Bytes& image, bool reduce, const std::string& scratch)
     Bytes picture(kRasterSize);
     for (int line = 0; line < 64; ++line) {
         for (int column = 0; column < 128; ++column) {
-            picture[static_cast<std::size_t>(column * 64 + line)] = raster[static_cast<std::size_t>((63 - line) * 128 + column)];
+            const int inMapOrder = column * 64 + line;
+            const int inRaster = (63 - line) * 128 + column;
+            picture[static_cast<std::size_t>(inMapOrder)] = raster[static_cast<std::size_t>(inRaster)];
         }
     }
     return picture;
@@ -93,7 +95,8 @@ TEST(MapPatchTest, OnlyTheHeightBitsOfPaintedCellsChange)
     Bytes picture(kRasterSize);
     for (int column = 0; column < 128; ++column) {
         for (int row = 0; row < 64; ++row) {
-            picture[static_cast<std::size_t>(column * 64 + row)] = static_cast<std::uint8_t>(column % 32 * 8);
+            const int inMapOrder = column * 64 + row;
+            picture[static_cast<std::size_t>(inMapOrder)] = static_cast<std::uint8_t>(column % 32 * 8);
         }
     }
     picture[1 * 64 + 0] = 200;   // column 1, row 0: height 1 -> 25

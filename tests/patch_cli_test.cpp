@@ -119,6 +119,32 @@ TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
     }
 }
 
+// The writers' scripts: $1 (or sys.argv[1]) is the bitmap ZRDCONV drew,
+// $2 the folder for their pictures.
+const char* const kPillowScript =
+    "import sys; from PIL import Image\n"
+    "gray = Image.open(sys.argv[1]).convert('L'); out = sys.argv[2] + '/'\n"
+    "gray.save(out + 'pil-L.bmp'); gray.convert('P').save(out + 'pil-P.bmp')\n"
+    "gray.convert('RGB').save(out + 'pil-RGB.bmp')\n"
+    "gray.save(out + 'pil-L.png'); gray.convert('LA').save(out + 'pil-LA.png')\n"
+    "gray.convert('P').save(out + 'pil-P.png'); gray.convert('RGB').save(out + 'pil-RGB.png')\n"
+    "gray.convert('RGBA').save(out + 'pil-RGBA.png')\n"
+    "gray.point(lambda v: v * 257, 'I').convert('I;16').save(out + 'pil-I16.png')\n";
+const char* const kImageMagickScript =
+    "set -e; convert \"$1\" bmp3:\"$2/im-bmp3.bmp\"; convert \"$1\" -type TrueColor bmp:\"$2/im-v5.bmp\"\n"
+    "convert \"$1\" -compress RLE bmp3:\"$2/im-rle8.bmp\"\n"
+    "convert \"$1\" -colorspace Gray -depth 16 -define png:color-type=0 -define png:bit-depth=16 \\\n"
+    "  png:\"$2/im-gray16.png\"";
+const char* const kNetpbmScript =
+    "set -e; bmptopnm \"$1\" >\"$2/n.pgm\" 2>/dev/null; pnmtopng \"$2/n.pgm\" >\"$2/nb-pnmtopng.png\" 2>/dev/null\n"
+    "pgmtoppm white \"$2/n.pgm\" >\"$2/nb-color.ppm\" 2>/dev/null\n"
+    "ppmtobmp \"$2/nb-color.ppm\" >\"$2/nb-ppmtobmp.bmp\" 2>/dev/null\n"
+    "pamdepth 65535 \"$2/n.pgm\" 2>/dev/null | pamtopnm >\"$2/nb-16.pgm\" 2>/dev/null\n"
+    "pnmtoplainpnm \"$2/nb-color.ppm\" >\"$2/nb-plain.ppm\" 2>/dev/null";
+const char* const kBilevelScript =
+    "import sys; from PIL import Image\n"
+    "Image.open(sys.argv[1]).convert('1', dither=Image.NONE).save(sys.argv[2])";
+
 // One writer's pictures of the test map: a shell or Python script that
 // turns the bitmap ZRDCONV drew into files of other formats and variants.
 struct Writer {
@@ -138,34 +164,20 @@ TEST_F(PatchCommandLineTest, PicturesFromIndependentWritersGiveTheirHeights)
         {"python3-pil",
          {python, "-c", "import PIL"},
          {python, "-c",
-          "import sys; from PIL import Image\n"
-          "gray = Image.open(sys.argv[1]).convert('L'); out = sys.argv[2] + '/'\n"
-          "gray.save(out + 'pil-L.bmp'); gray.convert('P').save(out + 'pil-P.bmp')\n"
-          "gray.convert('RGB').save(out + 'pil-RGB.bmp')\n"
-          "gray.save(out + 'pil-L.png'); gray.convert('LA').save(out + 'pil-LA.png')\n"
-          "gray.convert('P').save(out + 'pil-P.png'); gray.convert('RGB').save(out + 'pil-RGB.png')\n"
-          "gray.convert('RGBA').save(out + 'pil-RGBA.png')\n"
-          "gray.point(lambda v: v * 257, 'I').convert('I;16').save(out + 'pil-I16.png')\n",
+          kPillowScript,
           "", ""},
          {"pil-L.bmp", "pil-P.bmp", "pil-RGB.bmp", "pil-L.png", "pil-LA.png", "pil-P.png", "pil-RGB.png",
           "pil-RGBA.png", "pil-I16.png"}},
         {"imagemagick",
          {"convert", "-version"},
          {"sh", "-c",
-          "set -e; convert \"$1\" bmp3:\"$2/im-bmp3.bmp\"; convert \"$1\" -type TrueColor bmp:\"$2/im-v5.bmp\"\n"
-          "convert \"$1\" -compress RLE bmp3:\"$2/im-rle8.bmp\"\n"
-          "convert \"$1\" -colorspace Gray -depth 16 -define png:color-type=0 -define png:bit-depth=16 \\\n"
-          "  png:\"$2/im-gray16.png\"",
+          kImageMagickScript,
           "sh", "", ""},
          {"im-bmp3.bmp", "im-v5.bmp", "im-rle8.bmp", "im-gray16.png"}},
         {"netpbm",
          {"sh", "-c", "command -v bmptopnm && command -v pnmtopng && command -v ppmtobmp && command -v pamtopnm"},
          {"sh", "-c",
-          "set -e; bmptopnm \"$1\" >\"$2/n.pgm\" 2>/dev/null; pnmtopng \"$2/n.pgm\" >\"$2/nb-pnmtopng.png\" 2>/dev/null\n"
-          "pgmtoppm white \"$2/n.pgm\" >\"$2/nb-color.ppm\" 2>/dev/null\n"
-          "ppmtobmp \"$2/nb-color.ppm\" >\"$2/nb-ppmtobmp.bmp\" 2>/dev/null\n"
-          "pamdepth 65535 \"$2/n.pgm\" 2>/dev/null | pamtopnm >\"$2/nb-16.pgm\" 2>/dev/null\n"
-          "pnmtoplainpnm \"$2/nb-color.ppm\" >\"$2/nb-plain.ppm\" 2>/dev/null",
+          kNetpbmScript,
           "sh", "", ""},
          {"nb-pnmtopng.png", "nb-ppmtobmp.bmp", "nb-16.pgm", "nb-color.ppm", "nb-plain.ppm"}},
     };
@@ -218,8 +230,7 @@ TEST_F(PatchCommandLineTest, PicturesFromIndependentWritersGiveTheirHeights)
         ASSERT_EQ(Run(Zrdconv(), {map_, picture_}).status, 0);
         const std::string one = dir_.Path("pil-1.bmp");
         ASSERT_EQ(RunProcess({python, "-c",
-                              "import sys; from PIL import Image\n"
-                              "Image.open(sys.argv[1]).convert('1', dither=Image.NONE).save(sys.argv[2])",
+                              kBilevelScript,
                               picture_, one})
                       .status,
                   0);

@@ -89,7 +89,9 @@ TEST_F(PatchRunTest, RoundTripGivesTheSameMap)
         for (const bool reduce : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << (reduce ? ", reduced" : ""));
             MapBuilder map(seed);
-            map.SetHeights([seed](int column, int row) { return static_cast<int>((column * seed + row * 5 + seed) % 32); })
+            map.SetHeights([seed](int column, int row) {
+                   return static_cast<int>((static_cast<unsigned>(column) * seed + static_cast<unsigned>(row) * 5 + seed) % 32);
+               })
                 .SetSeaLevel(static_cast<int>(seed * 7 % 40));
             WriteFile(map_, map.bytes());
             std::vector<std::string> args = {map_, picture_};

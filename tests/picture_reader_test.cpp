@@ -148,7 +148,7 @@ Bytes MakePng(const PngSpec& spec)
         png_set_packing(png);
     }
     const int channels = png_get_channels(png, info);
-    const std::size_t perRow = static_cast<std::size_t>(spec.width * channels);
+    const std::size_t perRow = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(channels);
     std::vector<Bytes> rows(static_cast<std::size_t>(spec.height));
     std::vector<png_bytep> pointers;
     for (int row = 0; row < spec.height; ++row) {
@@ -215,12 +215,13 @@ std::vector<Fixture> BmpFixtures()
         for (int fileRow = 0; fileRow < 3; ++fileRow) {
             for (int x = 0; x < 5; ++x) {
                 const auto value = static_cast<std::uint8_t>(fileRow * 50 + x * 10);
+                const int topFirst = (2 - fileRow) * 5 + x;
                 if (fileRow == 1 && x == 2) {
                     pixels.insert(pixels.end(), {10, 200, 30});  // blue, green, red
-                    gray[static_cast<std::size_t>((2 - fileRow) * 5 + x)] = Luma(30, 200, 10);
+                    gray[static_cast<std::size_t>(topFirst)] = Luma(30, 200, 10);
                 } else {
                     pixels.insert(pixels.end(), {value, value, value});
-                    gray[static_cast<std::size_t>((2 - fileRow) * 5 + x)] = value;
+                    gray[static_cast<std::size_t>(topFirst)] = value;
                 }
             }
             pixels.push_back(0);
@@ -297,7 +298,7 @@ std::vector<Fixture> BmpFixtures()
         spec.bitCount = 32;
         Bytes pixels;
         for (int i = 0; i < 15; ++i) {
-            Put32(pixels, static_cast<std::uint32_t>(0xFF000000u | (i * 16) << 16 | 0x00 << 8 | 0x40));
+            Put32(pixels, 0xFF000000u | static_cast<std::uint32_t>(i * 16) << 16 | 0x40u);
         }
         spec.pixels = pixels;
         std::vector<int> plain;
@@ -377,6 +378,7 @@ TEST(PictureReaderTest, PnmVariants)
     }
     const std::string plainGray = "P2\n# a comment\n5 3\n# another\n14\n0 1 2 3 4\n5 6 7 8 9\n10 11 12 13 14\n";
     std::vector<int> plainExpected;
+    plainExpected.reserve(15);
     for (int i = 0; i < 15; ++i) {
         plainExpected.push_back(Scaled(static_cast<unsigned>(i), 14));
     }
