@@ -68,6 +68,40 @@ TEST(MapPatchTest, HeightsFromLevels)
     }
 }
 
+// The patch of a whole map agrees, cell by cell, with the rules one cell at
+// a time, for every gray with many old heights, in both modes and at sea
+// levels below, inside and above the heights.
+TEST(MapPatchTest, EveryGrayPatchesAsTheRulesSay)
+{
+    for (const int seaLevel : {0, 9, 31, 200}) {
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "sea level " << seaLevel << (reduce ? ", reduced" : ""));
+            const MapBuilder map = MapBuilder(static_cast<unsigned>(seaLevel) + 3)
+                                       .SetHeights([](int column, int row) { return (column * 3 + row * 7) % 32; })
+                                       .SetSeaLevel(seaLevel);
+            Bytes picture(kRasterSize);
+            for (std::size_t cell = 0; cell < picture.size(); ++cell) {
+                picture[cell] = static_cast<std::uint8_t>(cell * 37 % 256);  // every gray, 32 times
+            }
+            Bytes image = map.bytes();
+            const int changed = PatchHeights(image.data(), picture.data(), reduce);
+            int expectedChanged = 0;
+            for (int column = 0; column < 128; ++column) {
+                for (int row = 0; row < 64; ++row) {
+                    const std::size_t offset = MapBuilder::CellOffset(column, row);
+                    const int oldHeight = map.bytes()[offset] & 0x1F;
+                    const int gray = picture[static_cast<std::size_t>(column) * 64 + static_cast<std::size_t>(row)];
+                    const int height = PatchedHeight(LevelOfGray(gray), oldHeight, seaLevel, reduce);
+                    expectedChanged += height != oldHeight ? 1 : 0;
+                    ASSERT_EQ(image[offset], (map.bytes()[offset] & 0xE0) | height)
+                        << "gray " << gray << ", old height " << oldHeight;
+                }
+            }
+            EXPECT_EQ(changed, expectedChanged);
+        }
+    }
+}
+
 // A picture that ZRDCONV drew, put back unchanged, gives the same map, in
 // both modes and whatever the sea level.
 TEST(MapPatchTest, UnchangedPictureGivesTheSameMap)
