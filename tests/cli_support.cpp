@@ -1,8 +1,6 @@
 #include "cli_support.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 std::string ExecutableFrom(const char* variable, const char* built)
 {
@@ -30,16 +28,6 @@ std::string LinesOf(const std::string& executable, std::string text)
         text.insert(at, 1, '\r');
     }
     return text;
-}
-
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool HaveTool(const std::vector<std::string>& probe) { return RunProcess(probe).status == 0; }

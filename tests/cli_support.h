@@ -24,9 +24,6 @@ std::vector<std::string> CommandFor(const std::string& executable);
 // `text` as `executable` writes it to standard output.
 std::string LinesOf(const std::string& executable, std::string text);
 
-// The names in `folder`, sorted.
-std::vector<std::string> Listing(const std::string& folder);
-
 // Whether an outside program that a test needs can run; in CI, where every
 // one is installed, a missing one fails the test rather than skipping it.
 bool HaveTool(const std::vector<std::string>& probe);

@@ -15,11 +15,6 @@ using namespace zrdconv;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-};
-
 class ConversionRunTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -29,24 +24,7 @@ protected:
     }
 
     // Runs the converter in-process as `ZRDCONV args...`.
-    static RunResult Run(const std::vector<std::string>& args)
-    {
-        std::vector<const char*> argv = {"ZRDCONV"};
-        for (const auto& arg : args) {
-            argv.push_back(arg.c_str());
-        }
-        std::FILE* out = std::tmpfile();
-        EXPECT_NE(out, nullptr);
-        RunResult result;
-        result.status = RunConversion(static_cast<int>(argv.size()), argv.data(), out);
-        std::rewind(out);
-        int c;
-        while ((c = std::fgetc(out)) != EOF) {
-            result.out.push_back(static_cast<char>(c));
-        }
-        EXPECT_EQ(std::fclose(out), 0);
-        return result;
-    }
+    static RunResult Run(const std::vector<std::string>& args) { return RunInProcess(RunConversion, "ZRDCONV", args); }
 
     TempDir dir_;
     std::string input_ = dir_.Path("in.zrd");

@@ -16,16 +16,6 @@ using namespace zrdconv;
 
 namespace {
 
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 int Replace(const std::string& path, const Bytes& contents,
             FileReplacement::Durability durability = FileReplacement::kRecreatable)
 {

@@ -16,30 +16,6 @@ using namespace zrdconv;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-};
-
-template <typename Run>
-RunResult RunInProcess(Run run, const char* name, const std::vector<std::string>& args)
-{
-    std::vector<const char*> argv = {name};
-    for (const auto& arg : args) {
-        argv.push_back(arg.c_str());
-    }
-    std::FILE* out = std::tmpfile();
-    EXPECT_NE(out, nullptr);
-    RunResult result;
-    result.status = run(static_cast<int>(argv.size()), argv.data(), out);
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) {
-        result.out.push_back(static_cast<char>(c));
-    }
-    EXPECT_EQ(std::fclose(out), 0);
-    return result;
-}
-
 // A gray BMP of 128 x 64 (as ZRDCONV writes it) whose pixel at (column,
 // row), row 0 at the top, is grayOf(column, row).
 Bytes Picture(const std::function<int(int, int)>& grayOf) { return ExpectedBitmapOf(grayOf); }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,16 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -124,6 +135,28 @@ std::string ReadText(const std::string& path)
 }
 
 }  // namespace
+
+RunResult RunInProcess(RunFunction run, const char* name, const std::vector<std::string>& args)
+{
+    std::vector<const char*> argv = {name};
+    for (const auto& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    RunResult result;
+    std::FILE* out = std::tmpfile();
+    if (out == nullptr) {
+        return result;
+    }
+    result.status = run(static_cast<int>(argv.size()), argv.data(), out);
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) {
+        result.out.push_back(static_cast<char>(c));
+    }
+    if (std::fclose(out) != 0) {
+        result.status = -1;
+    }
+    return result;
+}
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdoutPath)
 {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ private:
     std::string path_;
 };
 
+// The names in `folder`, sorted.
+std::vector<std::string> Listing(const std::string& folder);
+
 void WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);  // empty when it cannot be read
 bool Exists(const std::string& path);
@@ -72,6 +76,15 @@ struct ProcessResult {
     std::string out;
     std::string err;
 };
+
+// A command's run called in-process, as `name args...`, with what it
+// printed; the status is -1 when no scratch stream could be had.
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+using RunFunction = int (*)(int argc, const char* const* argv, std::FILE* out);
+RunResult RunInProcess(RunFunction run, const char* name, const std::vector<std::string>& args);
 
 // Runs argv[0] with the arguments, standard input from /dev/null.
 // Standard output goes to `stdoutPath` when it is given (and is then not
