@@ -80,7 +80,8 @@ install(FILES ${PROJECT_BINARY_DIR}/zrdconvConfig.cmake ${PROJECT_BINARY_DIR}/zr
 file(RELATIVE_PATH zrdconv_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 set(ZRDCONV_PC_REQUIRES "")
 if(ZRDCONV_PNG)
-  set(ZRDCONV_PC_REQUIRES "Requires.private: libpng")
+  # The library is static only, so its users link libpng themselves.
+  set(ZRDCONV_PC_REQUIRES "Requires: libpng")
 endif()
 configure_file(cmake/zrdconv.pc.in ${PROJECT_BINARY_DIR}/zrdconv.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zrdconv.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)

@@ -1,7 +1,10 @@
-// Converts a map in memory with the library and compares the bitmap with
-// the one ZRDCONV wrote: `consumer MAP BITMAP`.
+// Converts a map in memory with the library, compares the bitmap with the
+// one ZRDCONV wrote, and reads that back as a picture (which links the
+// picture readers, libpng with them): `consumer MAP BITMAP`.
 #include <zrdconv/bitmap_writer.h>
 #include <zrdconv/conversion_run.h>
+#include <zrdconv/picture.h>
+#include <zrdconv/png_reader.h>
 #include <zrdconv/terrain_map.h>
 
 #include <cstdint>
@@ -40,6 +43,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "consumer: the bitmap differs from %s\n", argv[2]);
         return 1;
     }
-    std::printf("consumer: %zu bytes, as expected\n", encoded.size());
+    std::vector<std::uint8_t> gray(zrdconv::kRasterSize);
+    const zrdconv::PictureStatus picture =
+        zrdconv::ReadPicture(argv[2], {zrdconv::kRasterWidth, zrdconv::kRasterHeight, gray.data()});
+    if (picture.result != zrdconv::PictureResult::kOk) {
+        std::fprintf(stderr, "consumer: cannot read %s back: %s\n", argv[2], picture.reason);
+        return 1;
+    }
+    std::printf("consumer: %zu bytes, as expected; read back (PNG %s)\n", encoded.size(),
+                zrdconv::CanReadPng() ? "too" : "not");
     return 0;
 }
