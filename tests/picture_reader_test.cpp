@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zrdconv/patch_run.h>
+
 #include <png.h>
 #include <zlib.h>
 
@@ -478,22 +480,32 @@ TEST(PictureReaderTest, PngVariants)
     }
 }
 
-// Bad files: each is refused with its own reason, or with the size error
-// and the real dimensions, which win over everything else; and a header
-// that claims a huge picture allocates nothing for it.
+// Bad files of the size ZRDPATCH wants, 128 x 64: each is refused with its
+// own reason, or with the size error and the real dimensions, which win
+// over everything else; a header that claims a huge picture allocates
+// nothing for it. Through ZRDPATCH each gives its one message, status 1,
+// and leaves the output as it was.
 TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
 {
+    constexpr int kWidth = 128;
+    constexpr int kHeight = 64;
     const auto bmp = [](auto change) {
         BmpSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
         spec.bitCount = 8;
         spec.palette = GrayRamp(256, 1);
-        spec.pixels = Bytes(24, 1);
+        spec.pixels = Bytes(std::size_t{kWidth} * kHeight, 1);
         change(spec);
         return MakeBmp(spec);
     };
     const auto pnm = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
     PngSpec pngSpec;
-    pngSpec.samples.assign(15, 7);
+    pngSpec.width = kWidth;
+    pngSpec.height = kHeight;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        pngSpec.samples.push_back(static_cast<unsigned>(i * 7 % 256));
+    }
     const Bytes png = MakePng(pngSpec);
     Bytes hugePng = png;  // IHDR's width and height at 16 and 20
     for (const std::size_t at : {std::size_t{16}, std::size_t{20}}) {
@@ -509,12 +521,25 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
     widePng.width = 100;
     widePng.height = 20;
     widePng.samples.assign(2000, 1);
-    PngSpec outOfPalette;
+    PngSpec outOfPalette = pngSpec;
     outOfPalette.colorType = PNG_COLOR_TYPE_PALETTE;
     outOfPalette.bitDepth = 4;
     outOfPalette.palette = {{1, 2, 3}, {4, 5, 6}};
-    outOfPalette.samples.assign(15, 0);
-    outOfPalette.samples[7] = 5;
+    outOfPalette.samples.assign(std::size_t{kWidth} * kHeight, 0);
+    outOfPalette.samples[700] = 5;
+    Bytes afterLastRow;
+    for (int row = 0; row < kHeight; ++row) {
+        afterLastRow.insert(afterLastRow.end(), {0, 0});
+    }
+    afterLastRow.insert(afterLastRow.end(), {1, 1, 0, 1});
+    std::string plainCut = "P2 128 64 255";
+    for (int i = 0; i < 100; ++i) {
+        plainCut += " 7";
+    }
+    std::string aboveMaxval = "P2\n128 64\n9\n";
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        aboveMaxval += i == 5000 ? "10 " : "9 ";
+    }
 
     struct Case {
         const char* name;
@@ -525,15 +550,16 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
     const Case cases[] = {
         {"empty", {}, PictureResult::kCorrupt, "empty file"},
         {"random bytes", {0x13, 0x37, 0xC0, 0xDE, 0x00, 0xFF}, PictureResult::kCorrupt, "not a BMP, PNG or PNM file"},
-        {"BMP of another size", bmp([](BmpSpec& s) { s.width = 100; s.height = -20; }), PictureResult::kWrongSize,
-         "100 x 20"},
-        {"BMP claiming 100000 x 100000, with no pixels",
+        {"BMP of another size, top-down", bmp([](BmpSpec& s) { s.width = 100; s.height = -20; }),
+         PictureResult::kWrongSize, "100 x 20"},
+        {"BMP claiming 100000 x 100000, with no pixels and JPEG compression",
          bmp([](BmpSpec& s) { s.width = 100000; s.height = 100000; s.pixels.clear(); s.compression = 4; }),
          PictureResult::kWrongSize, "100000 x 100000"},
         {"BMP of width 0", bmp([](BmpSpec& s) { s.width = 0; }), PictureResult::kCorrupt, "zero width"},
-        {"BMP of negative width", bmp([](BmpSpec& s) { s.width = -5; }), PictureResult::kCorrupt, "negative width"},
+        {"BMP of negative width", bmp([](BmpSpec& s) { s.width = -kWidth; }), PictureResult::kCorrupt,
+         "negative width"},
         {"BMP of height 0", bmp([](BmpSpec& s) { s.height = 0; }), PictureResult::kCorrupt, "zero height"},
-        {"BMP cut in its pixels", bmp([](BmpSpec& s) { s.pixels.resize(23); }), PictureResult::kCorrupt, "truncated"},
+        {"BMP cut in its pixels", bmp([](BmpSpec& s) { s.pixels.pop_back(); }), PictureResult::kCorrupt, "truncated"},
         {"BMP cut in its header", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0}, PictureResult::kCorrupt,
          "truncated"},
         {"BMP with JPEG compression", bmp([](BmpSpec& s) { s.compression = 4; }), PictureResult::kCorrupt,
@@ -542,17 +568,15 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
          "unsupported BMP header"},
         {"BMP of 2 bits", bmp([](BmpSpec& s) { s.bitCount = 2; s.palette = GrayRamp(4, 1); }),
          PictureResult::kCorrupt, "unsupported bit depth"},
-        {"BMP index beyond its palette",
-         bmp([](BmpSpec& s) { s.colorsUsed = 1; s.palette = GrayRamp(1, 1); }), PictureResult::kCorrupt,
-         "palette index out of range"},
+        {"BMP index beyond its palette", bmp([](BmpSpec& s) { s.colorsUsed = 1; s.palette = GrayRamp(1, 1); }),
+         PictureResult::kCorrupt, "palette index out of range"},
         {"BMP with 257 palette entries for 8 bits", bmp([](BmpSpec& s) { s.colorsUsed = 257; }),
          PictureResult::kCorrupt, "more palette entries than the bit count allows"},
         {"BMP palette running into its pixels", bmp([](BmpSpec& s) { s.offBits = 54 + 512; }),
          PictureResult::kCorrupt, "palette overlaps the pixels"},
-        {"RLE8 run across the end of a row", bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {6, 1, 0, 1}; }),
+        {"RLE8 run across the end of a row", bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {200, 1, 0, 1}; }),
          PictureResult::kCorrupt, "run crosses the end of a row"},
-        {"RLE8 data after the last row",
-         bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}; }),
+        {"RLE8 data after the last row", bmp([&](BmpSpec& s) { s.compression = 1; s.pixels = afterLastRow; }),
          PictureResult::kCorrupt, "run-length data beyond the last row"},
         {"RLE8 without its end", bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {5, 1, 0, 0}; }),
          PictureResult::kCorrupt, "truncated"},
@@ -564,25 +588,43 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
         {"PGM of another size", pnm("P5 100 20 255\n"), PictureResult::kWrongSize, "100 x 20"},
         {"PGM claiming 100000 x 100000", pnm("P5 100000 100000 255\n"), PictureResult::kWrongSize,
          "100000 x 100000"},
-        {"PGM cut in its raster", pnm("P5 5 3 255\n0123456789"), PictureResult::kCorrupt, "truncated"},
-        {"plain PGM cut short", pnm("P2 5 3 255 1 2 3"), PictureResult::kCorrupt, "truncated"},
-        {"PGM with maxval 0", pnm("P5 5 3 0\n012345678901234"), PictureResult::kCorrupt, "maxval outside 1-65535"},
-        {"plain PGM sample above maxval", pnm("P2 5 3 9 1 2 3 4 5 6 7 8 9 10 1 2 3 4 5"), PictureResult::kCorrupt,
-         "sample above maxval"},
-        {"PGM with a letter for its width", pnm("P5 x 3 255\n"), PictureResult::kCorrupt, "corrupt header"},
-        {"PBM", pnm("P4 5 3\n\x01\x02\x03"), PictureResult::kCorrupt, "unsupported PNM type (only PGM and PPM)"},
+        {"PGM cut in its raster", pnm("P5 128 64 255\n0123456789"), PictureResult::kCorrupt, "truncated"},
+        {"plain PGM cut short", pnm(plainCut), PictureResult::kCorrupt, "truncated"},
+        {"PGM with maxval 0", pnm("P5 128 64 0\n" + std::string(8192, '0')), PictureResult::kCorrupt,
+         "maxval outside 1-65535"},
+        {"plain PGM sample above maxval", pnm(aboveMaxval), PictureResult::kCorrupt, "sample above maxval"},
+        {"PGM with a letter for its width", pnm("P5 x 64 255\n"), PictureResult::kCorrupt, "corrupt header"},
+        {"PBM", pnm("P4 128 64\n" + std::string(1024, '\x55')), PictureResult::kCorrupt,
+         "unsupported PNM type (only PGM and PPM)"},
     };
+    TempDir dir;
+    const Bytes map = MapBuilder().bytes();
+    const Bytes previous(33, 0x77);
+    WriteFile(dir.Path("map.zrd"), map);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         ResetAllocations();
-        const Decoded decoded = Decode(test.file);
+        const Decoded decoded = Decode(test.file, kWidth, kHeight);
         EXPECT_EQ(decoded.status.result, test.result);
         if (test.result == PictureResult::kWrongSize) {
             EXPECT_EQ(std::to_string(decoded.status.width) + " x " + std::to_string(decoded.status.height), test.reason);
         } else {
             EXPECT_EQ(decoded.status.reason, test.reason);
         }
-        EXPECT_LT(LargestAllocation(), std::size_t{1} << 16) << "nothing allocated from the claimed size";
+        // At most what the wanted size needs (a PNG row buffer: four samples
+        // of two bytes a pixel), never anything from the claimed size.
+        EXPECT_LE(LargestAllocation(), std::size_t{kWidth} * kHeight * 8) << "nothing allocated from the claimed size";
+
+        WriteFile(dir.Path("picture"), test.file);
+        WriteFile(dir.Path("out.zrd"), previous);
+        const RunResult patched =
+            RunInProcess(RunPatch, "ZRDPATCH", {dir.Path("map.zrd"), dir.Path("picture"), dir.Path("out.zrd")});
+        EXPECT_EQ(patched.status, 1);
+        EXPECT_EQ(patched.out, test.result == PictureResult::kWrongSize
+                                   ? "Error: Picture must be 128 x 64 pixels, not " + test.reason + ".\n"
+                                   : "Error: Could not read picture: " + test.reason + ".\n");
+        EXPECT_EQ(ReadFile(dir.Path("out.zrd")), previous);
+        EXPECT_EQ(ReadFile(dir.Path("map.zrd")), map);
     }
 }
 
