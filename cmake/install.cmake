@@ -126,6 +126,9 @@ A small static C++17 library for programs that read terrain map files
 (.ZRD), encode grayscale BMP pictures in memory or to a file, and replace
 files safely. It comes with a CMake package (find_package(zrdconv)) and a
 pkg-config file (zrdconv.pc).")
+if(ZRDCONV_PNG)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libpng-dev")  # the library's users link libpng
+endif()
 if(ZRDCONV_STATIC)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "")
 else()
