@@ -166,6 +166,7 @@ int EncodeBitmap(const std::uint8_t* pixels, int width, int height, int bytesPer
 
 int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel, const char* path)
 {
+    // A geometry the format cannot hold is refused before any file is made.
     if (BitmapFileSize(width, height, bytesPerPixel) == 0) {
         return -1;
     }

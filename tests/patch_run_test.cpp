@@ -16,10 +16,6 @@ using namespace zrdconv;
 
 namespace {
 
-// A gray BMP of 128 x 64 (as ZRDCONV writes it) whose pixel at (column,
-// row), row 0 at the top, is grayOf(column, row).
-Bytes Picture(const std::function<int(int, int)>& grayOf) { return ExpectedBitmapOf(grayOf); }
-
 class PatchRunTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -109,7 +105,7 @@ TEST_F(PatchRunTest, PaintedHeightsAreWrittenAndCounted)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         WriteFile(map_, map.bytes());
-        WriteFile(picture_, Picture([&](int column, int) { return column == 0 ? test.columnZeroGray : test.unchangedGray; }));
+        WriteFile(picture_, ExpectedBitmapOf([&](int column, int) { return column == 0 ? test.columnZeroGray : test.unchangedGray; }));
         std::vector<std::string> args = {map_, picture_, output_};
         args.insert(args.end(), test.extra.begin(), test.extra.end());
         const RunResult result = Patch(args);
@@ -132,7 +128,7 @@ TEST_F(PatchRunTest, ShortAndLongMaps)
     const Bytes shortMap(full.bytes().begin(), full.bytes().begin() + 1000);
     Bytes longMap = full.bytes();
     longMap.insert(longMap.end(), {'t', 'a', 'i', 'l'});
-    WriteFile(picture_, Picture([](int, int) { return 24; }));  // height 3 everywhere
+    WriteFile(picture_, ExpectedBitmapOf([](int, int) { return 24; }));  // height 3 everywhere
 
     WriteFile(map_, shortMap);
     RunResult result = Patch({map_, picture_, output_});
@@ -161,7 +157,7 @@ TEST_F(PatchRunTest, FailuresLeaveTheOutputAlone)
 {
     const Bytes previous(77, 0x42);
     const Bytes map = MapBuilder(2).bytes();
-    const Bytes picture = Picture([](int, int) { return 8; });
+    const Bytes picture = ExpectedBitmapOf([](int, int) { return 8; });
     struct Case {
         const char* name;
         std::string input;
@@ -198,7 +194,7 @@ TEST_F(PatchRunTest, FailuresLeaveTheOutputAlone)
 TEST_F(PatchRunTest, FailingCloseOrMemoryIsAnErrorAndTheMapIsKept)
 {
     const Bytes map = MapBuilder(3).bytes();
-    WriteFile(picture_, Picture([](int, int) { return 8; }));
+    WriteFile(picture_, ExpectedBitmapOf([](int, int) { return 8; }));
     WriteFile(map_, map);
     FailNextClose(CloseCall::kDescriptorClose);
     RunResult result = Patch({map_, picture_, map_});
