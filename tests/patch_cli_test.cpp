@@ -90,6 +90,39 @@ TEST_F(PatchCommandLineTest, UsageAndRoundTrip)
     }
 }
 
+// The map may be someone's only copy of their work: it reaches the disk
+// before it takes the old file's place. The bitmap, which can be made
+// again, is not forced.
+TEST_F(PatchCommandLineTest, MapIsSyncedBeforeTheRename)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "traces Linux system calls";
+    }
+    if (!Need({"strace", "-V"}, "strace")) {
+        return;
+    }
+    WriteFile(map_, TestMap().bytes());
+    ASSERT_EQ(Run(Zrdconv(), {map_, picture_}).status, 0);
+    const std::string trace = dir_.Path("trace");
+    const auto traced = [&](const std::vector<std::string>& command) {
+        std::vector<std::string> argv = {"strace", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
+        argv.insert(argv.end(), command.begin(), command.end());
+        EXPECT_EQ(RunProcess(argv).status, 0);
+        const Bytes bytes = ReadFile(trace);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string patch = traced({Zrdpatch(), map_, picture_, map_});
+    const std::size_t sync = patch.find("fsync(");
+    const std::size_t rename = patch.find("rename");
+    ASSERT_NE(sync, std::string::npos) << patch;
+    ASSERT_NE(rename, std::string::npos) << patch;
+    EXPECT_LT(sync, rename) << patch;
+
+    const std::string convert = traced({Zrdconv(), map_, picture_});
+    EXPECT_EQ(convert.find("fsync("), std::string::npos) << convert;
+    EXPECT_NE(convert.find("rename"), std::string::npos) << convert;
+}
+
 TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
 {
     const Bytes previous(50, 0x61);
