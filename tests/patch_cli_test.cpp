@@ -105,7 +105,10 @@ TEST_F(PatchCommandLineTest, MapIsSyncedBeforeTheRename)
     ASSERT_EQ(Run(Zrdconv(), {map_, picture_}).status, 0);
     const std::string trace = dir_.Path("trace");
     const auto traced = [&](const std::vector<std::string>& command) {
-        std::vector<std::string> argv = {"strace", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
+        // LeakSanitizer cannot run under a tracer: in a sanitizer build it
+        // would fail the traced run.
+        std::vector<std::string> argv = {"strace", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                         "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
         argv.insert(argv.end(), command.begin(), command.end());
         EXPECT_EQ(RunProcess(argv).status, 0);
         const Bytes bytes = ReadFile(trace);
