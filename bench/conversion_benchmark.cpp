@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <zrdconv/bitmap_writer.h>
-#include <zrdconv/conversion_run.h>
+#include <zrdconv/gray_raster.h>
 #include <zrdconv/terrain_map.h>
 
 using namespace zrdconv;

@@ -16,10 +16,11 @@ find_program(ZRDCONV_GZIP gzip)
 find_program(ZRDCONV_GROFF groff)
 
 if(WIN32)
-  # A flat folder: the executables beside the README, the licence and the
+  # A flat folder: the executables beside a README of their own (the
+  # project's README.md is about building on Linux), the licence and the
   # manual pages as HTML, since Windows has no man.
   install(TARGETS ${zrdconv_commands} RUNTIME DESTINATION . COMPONENT Runtime)
-  install(FILES README.md DESTINATION . COMPONENT Runtime)
+  install(FILES cmake/windows/README.txt DESTINATION . COMPONENT Runtime)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT Runtime)
   if(NOT ZRDCONV_GROFF)
     message(FATAL_ERROR "The Windows package needs groff for the HTML manual pages: install groff")
@@ -115,17 +116,22 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME zrdconv-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # Each description's first line is its package's synopsis.
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
-  "convert terrain maps (.ZRD) into grayscale BMP pictures
+  "convert terrain maps (.ZRD) to grayscale BMP pictures and back
 ZRDCONV turns a terrain map file, a 128 x 64 grid of heights 0 to 31 with
 a sea level, into an 8-bit grayscale BMP picture in which brighter means
-higher. It can lower the terrain to the sea level first, reports the gray
-value of the sea level, and replaces its output files safely.")
+higher. It can lower the terrain to the sea level first, and reports the
+gray value of the sea level.
+.
+ZRDPATCH puts the heights of an edited picture (BMP, PNG, PGM or PPM)
+back into a map, so that any paint program becomes a map editor. Both
+commands replace their output files safely.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-  "terrain map and BMP library of ZRDCONV (development files)
+  "terrain map and picture library of ZRDCONV (development files)
 A small static C++17 library for programs that read terrain map files
-(.ZRD), encode grayscale BMP pictures in memory or to a file, and replace
-files safely. It comes with a CMake package (find_package(zrdconv)) and a
-pkg-config file (zrdconv.pc).")
+(.ZRD), draw them as gray rasters, encode grayscale BMP pictures in memory
+or to a file, read BMP, PNG and PNM pictures back into map heights, and
+replace files safely. It comes with a CMake package (find_package(zrdconv))
+and a pkg-config file (zrdconv.pc).")
 if(ZRDCONV_PNG)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libpng-dev")  # the library's users link libpng
 endif()

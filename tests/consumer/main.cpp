@@ -2,9 +2,8 @@
 // one ZRDCONV wrote, and reads that back as a picture (which links the
 // picture readers, libpng with them): `consumer MAP BITMAP`.
 #include <zrdconv/bitmap_writer.h>
-#include <zrdconv/conversion_run.h>
+#include <zrdconv/gray_raster.h>
 #include <zrdconv/picture.h>
-#include <zrdconv/png_reader.h>
 #include <zrdconv/terrain_map.h>
 
 #include <cstdint>
@@ -50,7 +49,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "consumer: cannot read %s back: %s\n", argv[2], picture.reason);
         return 1;
     }
-    std::printf("consumer: %zu bytes, as expected; read back (PNG %s)\n", encoded.size(),
-                zrdconv::CanReadPng() ? "too" : "not");
+    std::printf("consumer: %zu bytes, as expected, and read back\n", encoded.size());
     return 0;
 }

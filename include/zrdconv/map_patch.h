@@ -1,0 +1,37 @@
+// Putting the heights of an edited picture back into a map.
+//
+// A picture that ZRDCONV drew shows height h as the gray h * 8, or with
+// "/r" as max(h - s, 0) * 8 for the sea level s. A gray g is read back as
+// the nearest of those 32 levels, k = min(31, (g + 4) / 8), and becomes:
+//   without reduce   height k;
+//   with reduce      k > 0: min(31, k + s). k = 0: the cell was at or
+//                    below the sea, or has been painted black: a cell whose
+//                    height was at most s keeps it, any other becomes
+//                    min(s, 31).
+// Only the low five bits of a cell's first byte change; the rest of the
+// map stays as it was, byte for byte.
+#ifndef ZRDCONV_MAP_PATCH_H
+#define ZRDCONV_MAP_PATCH_H
+
+#include <cstdint>
+
+#include <zrdconv/terrain_map.h>
+
+namespace zrdconv {
+
+// The height level nearest to a gray value 0-255.
+int LevelOfGray(int gray);
+
+// The height a cell gets from the level read back, its old height and the
+// map's sea level.
+int PatchedHeight(int level, int oldHeight, int seaLevel, bool reduce);
+
+// Patches every height of `map` from `gray`: the picture's 128 x 64 values
+// in the map's order, column after column, each from the top line down (as
+// a picture reader gives them for GrayTarget{128, 64, gray, 64, 1}).
+// Returns how many cells now have another height than before.
+int PatchHeights(TerrainMap& map, const std::uint8_t* gray, bool reduce);
+
+}  // namespace zrdconv
+
+#endif

@@ -1,0 +1,31 @@
+// The commands' arguments: the "/r" switch, and the bridge from a Windows
+// program's UTF-16 command line to the narrow UTF-8 arguments that the runs
+// take. Elsewhere arguments are bytes and are passed on as they are.
+#ifndef ZRDCONV_COMMANDS_COMMAND_LINE_H
+#define ZRDCONV_COMMANDS_COMMAND_LINE_H
+
+#include <cstdio>
+#include <cstring>
+
+namespace zrdconv::detail {
+
+// Whether argv[position] is exactly "/r" (case-sensitive). Anything else in
+// that place, and every argument after it, is ignored.
+inline bool HasReduceSwitch(int argc, const char* const* argv, int position)
+{
+    return argc > position && std::strcmp(argv[position], "/r") == 0;
+}
+
+using Run = int (*)(int argc, const char* const* argv, std::FILE* out);
+
+#ifdef _WIN32
+// Converts the arguments to UTF-8 and calls `run` with them. An argument
+// that is not valid UTF-16 (a lone surrogate) is passed as a byte that is
+// not valid UTF-8 either, so that opening it fails with the run's usual
+// message instead of naming some other file.
+int RunWithWideArguments(int argc, wchar_t** argv, Run run);
+#endif
+
+}  // namespace zrdconv::detail
+
+#endif

@@ -1,0 +1,30 @@
+// How a command ends: its one message, and a status that also says whether
+// the message reached its reader.
+#ifndef ZRDCONV_COMMANDS_COMMAND_OUTPUT_H
+#define ZRDCONV_COMMANDS_COMMAND_OUTPUT_H
+
+#include <cstdio>
+
+namespace zrdconv::detail {
+
+// The messages both commands print. Each names the command's own files:
+// the map they read, and their outputs in their runs.
+constexpr char kCannotOpenMap[] = "Error: Could not open .ZRD infile.\n";
+constexpr char kNoMemory[] = "Error: Not enough memory.\n";
+
+// A report that never reaches its reader is a failure too: a script that
+// reads it from a full pipe or disk must not be told all is well. Flushing
+// here, rather than at exit, lets the status say so.
+inline int Finish(std::FILE* out, bool printed, int status)
+{
+    if (!printed || std::fflush(out) != 0 || std::ferror(out) != 0) {
+        return 1;
+    }
+    return status;
+}
+
+inline int Fail(std::FILE* out, const char* message) { return Finish(out, std::fputs(message, out) != EOF, 1); }
+
+}  // namespace zrdconv::detail
+
+#endif

@@ -1,0 +1,233 @@
+#include <zrdconv/file_replacement.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/temp_name.h"
+
+namespace zrdconv {
+
+using detail::BaseNameStart;
+using detail::kNameAttempts;
+using detail::NameSource;
+using detail::Seed;
+using detail::TempNameFor;
+
+// POSIX: file descriptors, so that the temporary file can be created
+// exclusively (O_EXCL) and every write, the sync and the close are checked
+// one by one.
+struct FileReplacement::Paths {
+    char target[PATH_MAX];  // the file that is replaced, links resolved
+    char temp[PATH_MAX];
+    bool tempExists = false;
+};
+
+namespace {
+
+enum class TargetKind { kMissing, kRegular, kDirect };
+
+bool UnderSystemFolder(const char* path)
+{
+    // /dev/stdout is a link to /proc/self/fd/1, which is a link to whatever
+    // standard output is: it must be written, not replaced.
+    return std::strncmp(path, "/dev/", 5) == 0 || std::strncmp(path, "/proc/", 6) == 0;
+}
+
+// Follows symbolic links from `path` to the file they lead to, as the
+// kernel would, writing its path to `target`. A relative link is taken
+// from the folder of the link. Anything unexpected (a loop, a path too
+// long, an error other than "does not exist") leaves the path to be
+// written directly, where the open reports it as before.
+TargetKind ResolveTarget(const char* path, char (&target)[PATH_MAX], struct stat& status)
+{
+    const std::size_t pathLength = std::strlen(path);
+    if (pathLength == 0 || pathLength >= PATH_MAX) {
+        return TargetKind::kDirect;
+    }
+    std::memcpy(target, path, pathLength + 1);
+    constexpr int kMaxLinks = 40;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        if (UnderSystemFolder(target)) {
+            return TargetKind::kDirect;
+        }
+        if (lstat(target, &status) != 0) {
+            return errno == ENOENT ? TargetKind::kMissing : TargetKind::kDirect;
+        }
+        if (S_ISREG(status.st_mode)) {
+            return TargetKind::kRegular;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return TargetKind::kDirect;
+        }
+        char link[PATH_MAX];
+        const ssize_t linkLength = readlink(target, link, sizeof link);
+        if (linkLength <= 0 || static_cast<std::size_t>(linkLength) >= sizeof link) {
+            return TargetKind::kDirect;
+        }
+        const std::size_t length = static_cast<std::size_t>(linkLength);
+        const std::size_t folderLength = link[0] == '/' ? 0 : BaseNameStart(target, std::strlen(target));
+        if (folderLength + length >= PATH_MAX) {
+            return TargetKind::kDirect;
+        }
+        std::memcpy(target + folderLength, link, length);
+        target[folderLength + length] = '\0';
+    }
+    return TargetKind::kDirect;
+}
+
+int OpenDirect(const char* path, int extraFlags)
+{
+    int fd;
+    do {
+        fd = open(path, O_WRONLY | O_CLOEXEC | extraFlags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+int FileReplacement::Open(const char* path, Durability durability)
+{
+    Abandon();
+    durability_ = durability;
+    failed_ = false;
+    direct_ = false;
+    if (!paths_) {
+        paths_.reset(new (std::nothrow) Paths);
+        if (!paths_) {
+            return -1;
+        }
+    }
+    paths_->tempExists = false;
+
+    struct stat status;
+    const TargetKind kind = ResolveTarget(path, paths_->target, status);
+    int fd = -1;
+    if (kind != TargetKind::kDirect) {
+        const std::size_t randomAt = TempNameFor(paths_->target, paths_->temp, sizeof paths_->temp);
+        NameSource names(Seed(this, static_cast<std::uint64_t>(getpid())));
+        errno = ENAMETOOLONG;
+        for (int attempt = 0; randomAt != 0 && attempt < kNameAttempts; ++attempt) {
+            names.Fill(paths_->temp + randomAt);
+            fd = OpenDirect(paths_->temp, O_CREAT | O_EXCL);
+            if (fd >= 0 || errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd >= 0) {
+            paths_->tempExists = true;
+            if (kind == TargetKind::kRegular) {
+                // The new file takes the old one's place, so it takes its
+                // owner and permissions too. Either can fail where the file
+                // system has no such notion or the process lacks the right;
+                // the contents matter more, so the replacement goes on.
+                if ((status.st_uid != geteuid() || status.st_gid != getegid()) &&
+                    fchown(fd, status.st_uid, status.st_gid) != 0) {
+                    // Not ours to give away: the new file stays the process's.
+                }
+                if (fchmod(fd, status.st_mode & 07777) != 0) {
+                    // A file system without permissions: nothing to keep.
+                }
+            }
+        } else if (kind == TargetKind::kRegular && (errno == EACCES || errno == EPERM || errno == EROFS ||
+                                                   errno == ENAMETOOLONG)) {
+            // No new file may be made in the folder, but the file itself may
+            // still be writable: write it in place, as a plain open would.
+            // Only this way loses the old contents if a write fails.
+            direct_ = true;
+            fd = OpenDirect(paths_->target, O_TRUNC);
+        } else {
+            return -1;
+        }
+    } else {
+        direct_ = true;
+        fd = OpenDirect(path, O_CREAT | O_TRUNC);
+    }
+    if (fd < 0) {
+        return -1;
+    }
+    handle_ = fd;
+    open_ = true;
+    return 0;
+}
+
+int FileReplacement::Write(const void* data, std::size_t size)
+{
+    if (!open_ || failed_) {
+        failed_ = true;
+        return -1;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(static_cast<int>(handle_), bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            failed_ = true;
+            return -1;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+int FileReplacement::Commit()
+{
+    if (!open_) {
+        return -1;
+    }
+    const int fd = static_cast<int>(handle_);
+    // A device cannot be synced (and need not be); a file written in place
+    // can and must.
+    bool ok = !failed_;
+    if (ok && durability_ == kPrecious) {
+        struct stat status;
+        ok = fstat(fd, &status) == 0 && (!S_ISREG(status.st_mode) || fsync(fd) == 0);
+    }
+    // The close is checked too: some file systems report a failed write
+    // only then. It is not retried after EINTR, since the descriptor is
+    // released either way.
+    open_ = false;
+    ok = close(fd) == 0 && ok;
+    if (ok && !direct_) {
+        ok = rename(paths_->temp, paths_->target) == 0;
+        if (ok) {
+            paths_->tempExists = false;
+        }
+    }
+    if (!ok) {
+        Abandon();
+        return -1;
+    }
+    return 0;
+}
+
+void FileReplacement::Abandon()
+{
+    if (open_) {
+        (void)close(static_cast<int>(handle_));
+        open_ = false;
+    }
+    if (paths_ && paths_->tempExists) {
+        // Only the temporary file is removed: it is ours alone. If even that
+        // fails, there is nothing more to do; the caller already knows the
+        // replacement failed.
+        (void)unlink(paths_->temp);
+        paths_->tempExists = false;
+    }
+}
+
+FileReplacement::FileReplacement() = default;
+FileReplacement::~FileReplacement() { Abandon(); }
+
+}  // namespace zrdconv

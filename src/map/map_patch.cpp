@@ -1,0 +1,65 @@
+#include <zrdconv/map_patch.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include <zrdconv/gray_raster.h>
+
+namespace zrdconv {
+
+namespace {
+constexpr int kHighest = static_cast<int>(kMaxHeight);
+}  // namespace
+
+int LevelOfGray(int gray) { return std::min(kHighest, (gray + kGrayPerHeight / 2) / kGrayPerHeight); }
+
+int PatchedHeight(int level, int oldHeight, int seaLevel, bool reduce)
+{
+    if (!reduce) {
+        return level;
+    }
+    if (level > 0) {
+        return std::min(kHighest, level + seaLevel);
+    }
+    return oldHeight <= seaLevel ? oldHeight : std::min(seaLevel, kHighest);
+}
+
+int PatchHeights(TerrainMap& map, const std::uint8_t* gray, bool reduce)
+{
+    static_assert(CellOffset(1, 0) - CellOffset(0, 0) == kColumnSize, "columns follow one another");
+    // Cell i (column i / 64, row i % 64) lies at kGridOffset + 2 i, and its
+    // gray at gray[i]: one straight pass over both, a column at a time.
+    std::uint8_t* cells = map.Bytes() + kGridOffset;
+    const int seaLevel = map.SeaLevel();
+    int changed = 0;
+    for (int column = 0; column < kMapColumns; ++column, cells += kColumnSize, gray += kMapRows) {
+        if (!reduce) {
+            // The common case, as a speed-up of PatchedHeight(LevelOfGray())
+            // without reduce: branch-free and in bytes (a column's at most
+            // 64 changes fit one), so that the compiler patches many cells
+            // at once. The tests hold it to the plain rules for every gray.
+            std::uint8_t changedInColumn = 0;
+            for (int row = 0; row < kMapRows; ++row) {
+                std::uint8_t& cell = cells[kCellSize * static_cast<std::size_t>(row)];
+                const std::uint8_t value = gray[row];
+                // (value + 4) / 8 without leaving a byte, then at most 31.
+                const auto rounded = static_cast<std::uint8_t>((value >> 3) + ((value & 4) >> 2));
+                const std::uint8_t height = rounded < kMaxHeight ? rounded : kMaxHeight;
+                changedInColumn = static_cast<std::uint8_t>(changedInColumn + ((cell & kMaxHeight) != height ? 1 : 0));
+                cell = static_cast<std::uint8_t>((cell & ~kMaxHeight) | height);
+            }
+            changed += changedInColumn;
+            continue;
+        }
+        for (int row = 0; row < kMapRows; ++row) {
+            std::uint8_t& cell = cells[kCellSize * static_cast<std::size_t>(row)];
+            const int oldHeight = static_cast<int>(cell & kMaxHeight);
+            const int height = PatchedHeight(LevelOfGray(gray[row]), oldHeight, seaLevel, true);
+            changed += height != oldHeight ? 1 : 0;
+            cell = static_cast<std::uint8_t>((cell & ~kMaxHeight) | static_cast<unsigned>(height));
+        }
+    }
+    return changed;
+}
+
+}  // namespace zrdconv

@@ -1,0 +1,265 @@
+// The command-line contract of ZRDPATCH through the built executable, and
+// pictures from independent writers (Pillow, ImageMagick, netpbm), each
+// read back to the heights it shows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+#include "test_support.h"
+
+namespace {
+
+std::string Zrdconv() { return ExecutableFrom("ZRDCONV_EXE", ZRDCONV_EXE); }
+std::string Zrdpatch() { return ExecutableFrom("ZRDPATCH_EXE", ZRDPATCH_EXE); }
+
+class PatchCommandLineTest : public ::testing::Test {
+protected:
+    static ProcessResult Run(const std::string& executable, const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = CommandFor(executable);
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProcessResult result = RunProcess(argv);
+        EXPECT_EQ(result.err, "") << "nothing goes to standard error";
+        return result;
+    }
+
+    // The map every writer test starts from: all 32 heights, in a pattern
+    // no row or column repeats exactly; the sea level matters only to "/r".
+    static MapBuilder TestMap(int levels = 32)
+    {
+        MapBuilder map(11);
+        map.SetHeights([levels](int column, int row) {
+               const int height = (column * 5 + row * 3 + column * row) % 32;
+               return levels == 32 ? height : (height < 16 ? 0 : 31);
+           })
+            .SetSeaLevel(9);
+        return map;
+    }
+
+    TempDir dir_;
+    std::string map_ = dir_.Path("map.zrd");
+    std::string picture_ = dir_.Path("picture.bmp");
+    std::string output_ = dir_.Path("out.zrd");
+};
+
+TEST_F(PatchCommandLineTest, UsageAndRoundTrip)
+{
+    const ProcessResult usage = Run(Zrdpatch(), {map_, picture_});
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_EQ(usage.out, LinesOf(Zrdpatch(), "Usage: ZRDPATCH infile picture outfile [/r]\n"
+                                             "  infile - .ZRD file to take the map from\n"
+                                             "  picture - .BMP, .PNG, .PGM or .PPM picture of the heights\n"
+                                             "  outfile - .ZRD file to create\n"
+                                             "  /r - the picture was reduced to sea level\n"));
+
+    const MapBuilder map = TestMap();
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced" : "plain");
+        WriteFile(map_, map.bytes());
+        std::vector<std::string> args = {map_, picture_};
+        if (reduce) {
+            args.push_back("/r");
+        }
+        ASSERT_EQ(Run(Zrdconv(), args).status, 0);
+        args = {map_, picture_, map_};  // edited in place
+        if (reduce) {
+            args.push_back("/r");
+        }
+        const ProcessResult patched = Run(Zrdpatch(), args);
+        EXPECT_EQ(patched.status, 0);
+        EXPECT_EQ(patched.out, LinesOf(Zrdpatch(), "Changed 0 of 8192 heights.\n"));
+        EXPECT_EQ(ReadFile(map_), map.bytes());
+        EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"map.zrd", "picture.bmp"}));
+    }
+}
+
+// The map may be someone's only copy of their work: it reaches the disk
+// before it takes the old file's place. The bitmap, which can be made
+// again, is not forced.
+TEST_F(PatchCommandLineTest, MapIsSyncedBeforeTheRename)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "traces Linux system calls";
+    }
+    REQUIRE_TOOL((std::vector<std::string>{"strace", "-V"}), "strace");
+    WriteFile(map_, TestMap().bytes());
+    ASSERT_EQ(Run(Zrdconv(), {map_, picture_}).status, 0);
+    const std::string trace = dir_.Path("trace");
+    const auto traced = [&](const std::vector<std::string>& command) {
+        // LeakSanitizer cannot run under a tracer: in a sanitizer build it
+        // would fail the traced run.
+        std::vector<std::string> argv = {"strace", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                         "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
+        argv.insert(argv.end(), command.begin(), command.end());
+        EXPECT_EQ(RunProcess(argv).status, 0);
+        const Bytes bytes = ReadFile(trace);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string patch = traced({Zrdpatch(), map_, picture_, map_});
+    const std::size_t sync = patch.find("fsync(");
+    const std::size_t rename = patch.find("rename");
+    ASSERT_NE(sync, std::string::npos) << patch;
+    ASSERT_NE(rename, std::string::npos) << patch;
+    EXPECT_LT(sync, rename) << patch;
+
+    const std::string convert = traced({Zrdconv(), map_, picture_});
+    EXPECT_EQ(convert.find("fsync("), std::string::npos) << convert;
+    EXPECT_NE(convert.find("rename"), std::string::npos) << convert;
+}
+
+TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
+{
+    const Bytes previous(50, 0x61);
+    WriteFile(map_, TestMap().bytes());
+    const std::string wrongSize = dir_.Path("wrong.pgm");
+    const std::string truncated = dir_.Path("truncated.bmp");
+    WriteFile(wrongSize, {'P', '5', ' ', '1', '2', '8', ' ', '6', '5', ' ', '2', '5', '5', '\n'});
+    const Bytes whole = ExpectedBitmapOf([](int, int) { return 0; });
+    WriteFile(truncated, Bytes(whole.begin(), whole.begin() + 5000));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{dir_.Path("missing.zrd"), wrongSize, output_}, "Error: Could not open .ZRD infile.\n"},
+        {{map_, wrongSize, output_}, "Error: Picture must be 128 x 64 pixels, not 128 x 65.\n"},
+        {{map_, truncated, output_, "/r"}, "Error: Could not read picture: truncated.\n"},
+        {{map_, map_, output_}, "Error: Could not read picture: not a BMP, PNG or PNM file.\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.message);
+        WriteFile(output_, previous);
+        const ProcessResult result = Run(Zrdpatch(), test.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, LinesOf(Zrdpatch(), test.message));
+        EXPECT_EQ(ReadFile(output_), previous);
+    }
+}
+
+// The writers' scripts: $1 (or sys.argv[1]) is the bitmap ZRDCONV drew,
+// $2 the folder for their pictures.
+const char* const kPillowScript =
+    "import sys; from PIL import Image\n"
+    "gray = Image.open(sys.argv[1]).convert('L'); out = sys.argv[2] + '/'\n"
+    "gray.save(out + 'pil-L.bmp'); gray.convert('P').save(out + 'pil-P.bmp')\n"
+    "gray.convert('RGB').save(out + 'pil-RGB.bmp')\n"
+    "gray.save(out + 'pil-L.png'); gray.convert('LA').save(out + 'pil-LA.png')\n"
+    "gray.convert('P').save(out + 'pil-P.png'); gray.convert('RGB').save(out + 'pil-RGB.png')\n"
+    "gray.convert('RGBA').save(out + 'pil-RGBA.png')\n"
+    "gray.point(lambda v: v * 257, 'I').convert('I;16').save(out + 'pil-I16.png')\n";
+const char* const kImageMagickScript =
+    "set -e; convert \"$1\" bmp3:\"$2/im-bmp3.bmp\"; convert \"$1\" -type TrueColor bmp:\"$2/im-v5.bmp\"\n"
+    "convert \"$1\" -compress RLE bmp3:\"$2/im-rle8.bmp\"\n"
+    "convert \"$1\" -colorspace Gray -depth 16 -define png:color-type=0 -define png:bit-depth=16 \\\n"
+    "  png:\"$2/im-gray16.png\"";
+const char* const kNetpbmScript =
+    "set -e; bmptopnm \"$1\" >\"$2/n.pgm\" 2>/dev/null; pnmtopng \"$2/n.pgm\" >\"$2/nb-pnmtopng.png\" 2>/dev/null\n"
+    "pgmtoppm white \"$2/n.pgm\" >\"$2/nb-color.ppm\" 2>/dev/null\n"
+    "ppmtobmp \"$2/nb-color.ppm\" >\"$2/nb-ppmtobmp.bmp\" 2>/dev/null\n"
+    "pamdepth 65535 \"$2/n.pgm\" 2>/dev/null | pamtopnm >\"$2/nb-16.pgm\" 2>/dev/null\n"
+    "pnmtoplainpnm \"$2/nb-color.ppm\" >\"$2/nb-plain.ppm\" 2>/dev/null";
+const char* const kBilevelScript =
+    "import sys; from PIL import Image\n"
+    "Image.open(sys.argv[1]).convert('1', dither=Image.NONE).save(sys.argv[2])";
+
+const char* const kPython = "/usr/bin/python3";
+
+// One writer's pictures of the test map: a shell or Python script that
+// turns the bitmap ZRDCONV drew into files of other formats and variants.
+struct Writer {
+    const char* name;  // of the test case
+    const char* package;
+    std::vector<std::string> probe;
+    std::vector<std::string> command;  // its last two: the bitmap, the folder
+    std::vector<std::string> pictures;
+};
+
+const Writer kWriters[] = {
+    {"Pillow",
+     "python3-pil",
+     {kPython, "-c", "import PIL"},
+     {kPython, "-c", kPillowScript, "", ""},
+     {"pil-L.bmp", "pil-P.bmp", "pil-RGB.bmp", "pil-L.png", "pil-LA.png", "pil-P.png", "pil-RGB.png",
+      "pil-RGBA.png", "pil-I16.png"}},
+    {"ImageMagick",
+     "imagemagick",
+     {"convert", "-version"},
+     {"sh", "-c", kImageMagickScript, "sh", "", ""},
+     {"im-bmp3.bmp", "im-v5.bmp", "im-rle8.bmp", "im-gray16.png"}},
+    {"netpbm",
+     "netpbm",
+     {"sh", "-c", "command -v bmptopnm && command -v pnmtopng && command -v ppmtobmp && command -v pamtopnm"},
+     {"sh", "-c", kNetpbmScript, "sh", "", ""},
+     {"nb-pnmtopng.png", "nb-ppmtobmp.bmp", "nb-16.pgm", "nb-color.ppm", "nb-plain.ppm"}},
+};
+
+class IndependentWriterTest : public PatchCommandLineTest, public ::testing::WithParamInterface<Writer> {};
+
+TEST_P(IndependentWriterTest, PicturesGiveTheirHeights)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "the writers run on the build machine; their pictures are checked on Linux";
+    }
+    const Writer& writer = GetParam();
+    REQUIRE_TOOL(writer.probe, writer.package);
+    const MapBuilder map = TestMap();
+    WriteFile(map_, map.bytes());
+    ASSERT_EQ(Run(Zrdconv(), {map_, picture_}).status, 0);
+    std::vector<std::string> command = writer.command;
+    command[command.size() - 2] = picture_;
+    command[command.size() - 1] = dir_.Path("");
+    const ProcessResult written = RunProcess(command);
+    ASSERT_EQ(written.status, 0) << written.err;
+    for (const std::string& name : writer.pictures) {
+        SCOPED_TRACE(name);
+        // The writer made the variant the name promises, not a simpler one.
+        const Bytes file = ReadFile(dir_.Path(name));
+        const struct {
+            const char* namePart;
+            std::size_t offset;
+            std::uint8_t value;
+        } variants[] = {
+            {"16.png", 24, 16},  // PNG bit depth
+            {"-P.png", 25, 3},   // PNG colour type: palette
+            {"rle8", 30, 1},     // BMP compression: BI_RLE8
+            {"v5", 14, 124},     // BMP info header size
+        };
+        for (const auto& variant : variants) {
+            if (name.find(variant.namePart) != std::string::npos) {
+                ASSERT_GT(file.size(), variant.offset);
+                EXPECT_EQ(file[variant.offset], variant.value) << "at offset " << variant.offset;
+            }
+        }
+        WriteFile(output_, Bytes{});
+        const ProcessResult result = Run(Zrdpatch(), {map_, dir_.Path(name), output_});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "Changed 0 of 8192 heights.\n");
+        EXPECT_EQ(ReadFile(output_), map.bytes());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, IndependentWriterTest, ::testing::ValuesIn(kWriters),
+                         [](const ::testing::TestParamInfo<Writer>& writer) { return std::string(writer.param.name); });
+
+// A bilevel picture can only say "low" or "high": a map of heights 0 and 31
+// survives it.
+TEST_F(PatchCommandLineTest, BilevelPictureKeepsLowAndHigh)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "the writer runs on the build machine; its picture is checked on Linux";
+    }
+    REQUIRE_TOOL((std::vector<std::string>{kPython, "-c", "import PIL"}), "python3-pil");
+    const MapBuilder bilevel = TestMap(2);
+    WriteFile(map_, bilevel.bytes());
+    ASSERT_EQ(Run(Zrdconv(), {map_, picture_}).status, 0);
+    const std::string one = dir_.Path("pil-1.bmp");
+    ASSERT_EQ(RunProcess({kPython, "-c", kBilevelScript, picture_, one}).status, 0);
+    const ProcessResult result = Run(Zrdpatch(), {map_, one, output_});
+    EXPECT_EQ(result.out, "Changed 0 of 8192 heights.\n");
+    EXPECT_EQ(ReadFile(output_), bilevel.bytes());
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "commands/patch_run.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/conversion_run.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "allocation_control.h"
+#include "close_failure.h"
+#include "test_support.h"
+
+using namespace zrdconv;
+
+namespace {
+
+class PatchRunTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ResetAllocations();
+        ClearCloseFailures();
+    }
+
+    static RunResult Patch(const std::vector<std::string>& args) { return RunInProcess(RunPatch, "ZRDPATCH", args); }
+    static RunResult Convert(const std::vector<std::string>& args)
+    {
+        return RunInProcess(RunConversion, "ZRDCONV", args);
+    }
+
+    TempDir dir_;
+    std::string map_ = dir_.Path("in.zrd");
+    std::string picture_ = dir_.Path("picture.bmp");
+    std::string output_ = dir_.Path("out.zrd");
+};
+
+const char kUsage[] =
+    "Usage: ZRDPATCH infile picture outfile [/r]\n"
+    "  infile - .ZRD file to take the map from\n"
+    "  picture - .BMP, .PNG, .PGM or .PPM picture of the heights\n"
+    "  outfile - .ZRD file to create\n"
+    "  /r - the picture was reduced to sea level\n";
+
+TEST_F(PatchRunTest, TooFewArgumentsPrintUsage)
+{
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{map_, picture_}}) {
+        const RunResult result = Patch(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, kUsage);
+    }
+}
+
+// The main promise: a picture that ZRDCONV drew, patched back unchanged,
+// gives the same map, over random maps, with and without "/r", and with
+// the same path for input and output.
+TEST_F(PatchRunTest, RoundTripGivesTheSameMap)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << (reduce ? ", reduced" : ""));
+            MapBuilder map(seed);
+            map.SetHeights([seed](int column, int row) {
+                   return static_cast<int>((static_cast<unsigned>(column) * seed + static_cast<unsigned>(row) * 5 + seed) % 32);
+               })
+                .SetSeaLevel(static_cast<int>(seed * 7 % 40));
+            WriteFile(map_, map.bytes());
+            std::vector<std::string> args = {map_, picture_};
+            if (reduce) {
+                args.push_back("/r");
+            }
+            ASSERT_EQ(Convert(args).status, 0);
+            args = {map_, picture_, seed % 2 == 0 ? map_ : output_};
+            if (reduce) {
+                args.push_back("/r");
+            }
+            const RunResult result = Patch(args);
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.out, "Changed 0 of 8192 heights.\n");
+            EXPECT_EQ(ReadFile(args[2]), map.bytes());
+        }
+    }
+}
+
+TEST_F(PatchRunTest, PaintedHeightsAreWrittenAndCounted)
+{
+    const MapBuilder map = MapBuilder(9).SetHeights([](int, int) { return 10; }).SetSeaLevel(6);
+    // Column 0 painted white, the rest left at height 10 (gray 80); with
+    // "/r" the picture shows 10 - 6 = 4 (gray 32), and black is the sea.
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        int unchangedGray;
+        int columnZeroGray;
+        int columnZeroHeight;
+    };
+    const Case cases[] = {
+        {"plain", {}, 80, 255, 31},
+        {"reduced", {"/r"}, 32, 16, 8},              // 2 above the sea level
+        {"reduced, painted black", {"/r"}, 32, 0, 6},  // down to the sea level
+        {"/R is no switch", {"/R"}, 80, 255, 31},
+        {"anything after the switch is ignored", {"/r", "more"}, 32, 16, 8},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFile(map_, map.bytes());
+        WriteFile(picture_, ExpectedBitmapOf([&](int column, int) { return column == 0 ? test.columnZeroGray : test.unchangedGray; }));
+        std::vector<std::string> args = {map_, picture_, output_};
+        args.insert(args.end(), test.extra.begin(), test.extra.end());
+        const RunResult result = Patch(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "Changed 64 of 8192 heights.\n");
+        Bytes expected = map.bytes();
+        for (int row = 0; row < 64; ++row) {
+            std::uint8_t& byte = expected[MapBuilder::CellOffset(0, row)];
+            byte = static_cast<std::uint8_t>((byte & 0xE0) | test.columnZeroHeight);
+        }
+        EXPECT_EQ(ReadFile(output_), expected);
+    }
+}
+
+// A short map is extended with zeros first; bytes after a full map's
+// 40988 are kept.
+TEST_F(PatchRunTest, ShortAndLongMaps)
+{
+    const MapBuilder full = MapBuilder(4).SetHeights([](int, int) { return 3; }).SetSeaLevel(2);
+    const Bytes shortMap(full.bytes().begin(), full.bytes().begin() + 1000);
+    Bytes longMap = full.bytes();
+    longMap.insert(longMap.end(), {'t', 'a', 'i', 'l'});
+    WriteFile(picture_, ExpectedBitmapOf([](int, int) { return 24; }));  // height 3 everywhere
+
+    WriteFile(map_, shortMap);
+    RunResult result = Patch({map_, picture_, output_});
+    EXPECT_EQ(result.status, 0);
+    Bytes expected = shortMap;
+    expected.resize(40988, 0);
+    int changed = 0;
+    for (int column = 0; column < 128; ++column) {
+        for (int row = 0; row < 64; ++row) {
+            std::uint8_t& byte = expected[MapBuilder::CellOffset(column, row)];
+            changed += (byte & 0x1F) != 3 ? 1 : 0;
+            byte = static_cast<std::uint8_t>((byte & 0xE0) | 3);
+        }
+    }
+    EXPECT_EQ(result.out, "Changed " + std::to_string(changed) + " of 8192 heights.\n");
+    EXPECT_EQ(ReadFile(output_), expected);
+
+    WriteFile(map_, longMap);
+    result = Patch({map_, picture_, output_});
+    EXPECT_EQ(result.out, "Changed 0 of 8192 heights.\n");
+    EXPECT_EQ(ReadFile(output_), longMap);
+}
+
+// Every failure leaves the output path as it was.
+TEST_F(PatchRunTest, FailuresLeaveTheOutputAlone)
+{
+    const Bytes previous(77, 0x42);
+    const Bytes map = MapBuilder(2).bytes();
+    const Bytes picture = ExpectedBitmapOf([](int, int) { return 8; });
+    struct Case {
+        const char* name;
+        std::string input;
+        Bytes pictureFile;  // empty: none written
+        std::string output;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing map", dir_.Path("missing.zrd"), picture, output_, "Error: Could not open .ZRD infile.\n"},
+        {"folder as map", dir_.Path(""), picture, output_, "Error: Could not open .ZRD infile.\n"},
+        {"missing picture", map_, {}, output_, "Error: Could not read picture: cannot open the file.\n"},
+        {"picture of random bytes", map_, Bytes{1, 2, 3, 4, 5}, output_,
+         "Error: Could not read picture: not a BMP, PNG or PNM file.\n"},
+        {"picture of another size", map_, Bytes{'P', '5', ' ', '6', '4', ' ', '1', '2', '8', ' ', '2', '5', '5', '\n'},
+         output_, "Error: Picture must be 128 x 64 pixels, not 64 x 128.\n"},
+        {"output in a missing folder", map_, picture, dir_.Path("no/out.zrd"), "Error: Could not write .ZRD outfile.\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFile(map_, map);
+        WriteFile(output_, previous);
+        (void)std::remove(picture_.c_str());
+        if (!test.pictureFile.empty()) {
+            WriteFile(picture_, test.pictureFile);
+        }
+        const RunResult result = Patch({test.input, picture_, test.output});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, test.message);
+        EXPECT_EQ(ReadFile(output_), previous);
+        EXPECT_EQ(ReadFile(map_), map);
+    }
+}
+
+TEST_F(PatchRunTest, FailingCloseOrMemoryIsAnErrorAndTheMapIsKept)
+{
+    const Bytes map = MapBuilder(3).bytes();
+    WriteFile(picture_, ExpectedBitmapOf([](int, int) { return 8; }));
+    WriteFile(map_, map);
+    FailNextClose(CloseCall::kDescriptorClose);
+    RunResult result = Patch({map_, picture_, map_});
+    ClearCloseFailures();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Error: Could not write .ZRD outfile.\n");
+    EXPECT_EQ(ReadFile(map_), map);
+
+    FailAllocationAfter(0);
+    result = Patch({map_, picture_, map_});
+    ResetAllocations();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Error: Not enough memory.\n");
+    EXPECT_EQ(ReadFile(map_), map);
+}
+
+}  // namespace

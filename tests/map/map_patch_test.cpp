@@ -1,0 +1,196 @@
+#include <zrdconv/map_patch.h>
+
+#include <gtest/gtest.h>
+
+#include <zrdconv/gray_raster.h>
+#include <zrdconv/terrain_map.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+using namespace zrdconv;
+
+namespace {
+
+// The rules of map_patch.h, stated here on their own terms rather than
+// through the functions under test: the level is the one of the 32 whose
+// gray (8 k) lies nearest to the painted gray, the higher one on a tie.
+int NearestLevel(int gray)
+{
+    int nearest = 0;
+    for (int level = 1; level <= 31; ++level) {
+        if (std::abs(gray - 8 * level) <= std::abs(gray - 8 * nearest)) {
+            nearest = level;
+        }
+    }
+    return nearest;
+}
+
+int ExpectedHeight(int gray, int oldHeight, int seaLevel, bool reduce)
+{
+    const int level = NearestLevel(gray);
+    if (!reduce) {
+        return level;
+    }
+    if (level == 0) {
+        // Black: at or below the sea. A cell that was already there stays;
+        // one that stood above it goes down to it.
+        return oldHeight <= seaLevel ? oldHeight : (seaLevel < 31 ? seaLevel : 31);
+    }
+    return level + seaLevel < 31 ? level + seaLevel : 31;
+}
+
+// Patches `image` as a map from `picture` (in the map's order) and
+// returns how many cells changed.
+int Patch(Bytes& image, const Bytes& picture, bool reduce)
+{
+    TerrainMap map;
+    EXPECT_EQ(map.Assign(image.data(), image.size()), MapResult::kOk);
+    const int changed = PatchHeights(map, picture.data(), reduce);
+    image.assign(map.Bytes(), map.Bytes() + map.Size());
+    return changed;
+}
+
+// The gray raster ZRDCONV draws (bottom row first) in the map's order,
+// column by column from the top line down, as a picture reader hands it
+// over to the patch.
+Bytes PictureOf(const Bytes& image, bool reduce, const std::string& scratch)
+{
+    WriteFile(scratch, image);
+    TerrainMap map;
+    EXPECT_EQ(map.Load(scratch.c_str()), 1);
+    Bytes raster(kRasterSize);
+    BuildGrayRaster(map, reduce, raster.data());
+    Bytes picture(kRasterSize);
+    for (int line = 0; line < 64; ++line) {
+        for (int column = 0; column < 128; ++column) {
+            const int inMapOrder = column * 64 + line;
+            const int inRaster = (63 - line) * 128 + column;
+            picture[static_cast<std::size_t>(inMapOrder)] = raster[static_cast<std::size_t>(inRaster)];
+        }
+    }
+    return picture;
+}
+
+TEST(MapPatchTest, GrayIsReadAsTheNearestLevel)
+{
+    const std::pair<int, int> cases[] = {
+        {0, 0}, {3, 0}, {4, 1}, {8, 1}, {11, 1}, {12, 2}, {123, 15}, {124, 16},
+        {243, 30}, {244, 31}, {248, 31}, {255, 31},
+    };
+    for (const auto& [gray, level] : cases) {
+        EXPECT_EQ(LevelOfGray(gray), level) << "gray " << gray;
+    }
+    for (int gray = 0; gray <= 255; ++gray) {
+        EXPECT_EQ(LevelOfGray(gray), NearestLevel(gray)) << "gray " << gray;
+    }
+}
+
+TEST(MapPatchTest, HeightsFromLevels)
+{
+    struct Case {
+        int level, oldHeight, seaLevel;
+        bool reduce;
+        int height;
+    };
+    const Case cases[] = {
+        {7, 20, 5, false, 7},     // plain: the level is the height
+        {0, 20, 5, false, 0},
+        {7, 20, 5, true, 12},     // reduced: raised by the sea level
+        {30, 0, 5, true, 31},     // ... to at most 31
+        {0, 3, 5, true, 3},       // black, and was under the sea: kept
+        {0, 5, 5, true, 5},       // at the sea level: kept
+        {0, 20, 5, true, 5},      // painted black: down to the sea level
+        {0, 31, 200, true, 31},   // a sea above every height keeps them all
+        {1, 0, 200, true, 31},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(PatchedHeight(test.level, test.oldHeight, test.seaLevel, test.reduce), test.height)
+            << "level " << test.level << ", old " << test.oldHeight << ", sea " << test.seaLevel
+            << (test.reduce ? ", reduced" : "");
+    }
+}
+
+// The patch of a whole map, plain and vectorised, agrees cell by cell with
+// the rules, for every gray with many old heights, in both modes and at sea
+// levels below, inside and above the heights.
+TEST(MapPatchTest, EveryGrayPatchesAsTheRulesSay)
+{
+    for (const int seaLevel : {0, 9, 31, 200}) {
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "sea level " << seaLevel << (reduce ? ", reduced" : ""));
+            const MapBuilder map = MapBuilder(static_cast<unsigned>(seaLevel) + 3)
+                                       .SetHeights([](int column, int row) { return (column * 3 + row * 7) % 32; })
+                                       .SetSeaLevel(seaLevel);
+            Bytes picture(kRasterSize);
+            for (std::size_t cell = 0; cell < picture.size(); ++cell) {
+                picture[cell] = static_cast<std::uint8_t>(cell * 37 % 256);  // every gray, 32 times
+            }
+            Bytes image = map.bytes();
+            const int changed = Patch(image, picture, reduce);
+            int expectedChanged = 0;
+            for (int column = 0; column < 128; ++column) {
+                for (int row = 0; row < 64; ++row) {
+                    const std::size_t offset = MapBuilder::CellOffset(column, row);
+                    const int oldHeight = map.bytes()[offset] & 0x1F;
+                    const int gray = picture[static_cast<std::size_t>(column) * 64 + static_cast<std::size_t>(row)];
+                    const int height = ExpectedHeight(gray, oldHeight, seaLevel, reduce);
+                    expectedChanged += height != oldHeight ? 1 : 0;
+                    ASSERT_EQ(image[offset], (map.bytes()[offset] & 0xE0) | height)
+                        << "gray " << gray << ", old height " << oldHeight;
+                }
+            }
+            EXPECT_EQ(changed, expectedChanged);
+        }
+    }
+}
+
+// A picture that ZRDCONV drew, put back unchanged, gives the same map, in
+// both modes and whatever the sea level.
+TEST(MapPatchTest, UnchangedPictureGivesTheSameMap)
+{
+    TempDir dir;
+    for (const int seaLevel : {0, 6, 17, 31, 40, 255}) {
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "sea level " << seaLevel << (reduce ? ", reduced" : ""));
+            MapBuilder map(static_cast<unsigned>(seaLevel + 1));
+            map.SetHeights([](int column, int row) { return (column * 7 + row * 3) % 32; }).SetSeaLevel(seaLevel);
+            Bytes image = map.bytes();
+            const Bytes picture = PictureOf(image, reduce, dir.Path("map.zrd"));
+            EXPECT_EQ(Patch(image, picture, reduce), 0);
+            EXPECT_EQ(image, map.bytes());
+        }
+    }
+}
+
+// Painting changes only the low five bits of the painted cells' first
+// bytes, and the count says how many cells changed.
+TEST(MapPatchTest, OnlyTheHeightBitsOfPaintedCellsChange)
+{
+    const MapBuilder map = MapBuilder(5).SetHeights([](int column, int) { return column % 32; }).SetSeaLevel(4);
+    // In the map's order: column c, row r at c * 64 + r.
+    Bytes picture(kRasterSize);
+    for (int column = 0; column < 128; ++column) {
+        for (int row = 0; row < 64; ++row) {
+            const int inMapOrder = column * 64 + row;
+            picture[static_cast<std::size_t>(inMapOrder)] = static_cast<std::uint8_t>(column % 32 * 8);
+        }
+    }
+    picture[1 * 64 + 0] = 200;   // column 1, row 0: height 1 -> 25
+    picture[127 * 64 + 63] = 8;  // column 127, row 63: height 31 -> 1
+    picture[3 * 64 + 10] = 26;   // column 3, row 10: 26 is still level 3
+    Bytes image = map.bytes();
+    EXPECT_EQ(Patch(image, picture, false), 2);
+
+    Bytes expected = map.bytes();
+    auto setHeight = [&expected](int column, int row, int height) {
+        std::uint8_t& byte = expected[MapBuilder::CellOffset(column, row)];
+        byte = static_cast<std::uint8_t>((byte & 0xE0) | height);
+    };
+    setHeight(1, 0, 25);
+    setHeight(127, 63, 1);
+    EXPECT_EQ(image, expected);
+}
+
+}  // namespace

@@ -1,0 +1,677 @@
+// The picture readers on tiny, deliberately odd pictures built here byte
+// by byte (BMP, PNM) or through libpng's writer (PNG): every variant the
+// readers accept, decoded to the grays the shared rules give, and every
+// kind of bad file, each with its own reason.
+#include <zrdconv/picture.h>
+
+#include <gtest/gtest.h>
+
+#include "commands/patch_run.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "allocation_control.h"
+#include "test_support.h"
+
+using namespace zrdconv;
+
+namespace {
+
+void Put16(Bytes& out, unsigned value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32(Bytes& out, std::uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// A BMP file from its parts; the offsets are computed from them unless
+// given.
+struct BmpSpec {
+    std::uint32_t headerSize = 40;
+    std::int32_t width = 5;
+    std::int32_t height = 3;
+    unsigned bitCount = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t colorsUsed = 0;
+    std::vector<std::uint32_t> palette;  // 0xRRGGBB
+    std::vector<std::uint32_t> masks;    // red, green, blue
+    Bytes pixels;
+    std::int64_t offBits = -1;
+};
+
+Bytes MakeBmp(const BmpSpec& spec)
+{
+    const bool core = spec.headerSize == 12;
+    const std::size_t masksAfterHeader = spec.headerSize == 40 && !spec.masks.empty() ? 4 * spec.masks.size() : 0;
+    const std::size_t paletteSize = spec.palette.size() * (core ? 3 : 4);
+    const std::uint32_t offBits = spec.offBits >= 0 ? static_cast<std::uint32_t>(spec.offBits)
+                                                    : static_cast<std::uint32_t>(14 + spec.headerSize + masksAfterHeader + paletteSize);
+    Bytes file = {'B', 'M'};
+    Put32(file, static_cast<std::uint32_t>(offBits + spec.pixels.size()));
+    Put32(file, 0);
+    Put32(file, offBits);
+    Put32(file, spec.headerSize);
+    if (core) {
+        Put16(file, static_cast<unsigned>(spec.width));
+        Put16(file, static_cast<unsigned>(spec.height));
+        Put16(file, 1);
+        Put16(file, spec.bitCount);
+    } else {
+        Put32(file, static_cast<std::uint32_t>(spec.width));
+        Put32(file, static_cast<std::uint32_t>(spec.height));
+        Put16(file, 1);
+        Put16(file, spec.bitCount);
+        Put32(file, spec.compression);
+        Put32(file, static_cast<std::uint32_t>(spec.pixels.size()));
+        Put32(file, 2835);
+        Put32(file, 2835);
+        Put32(file, spec.colorsUsed);
+        Put32(file, 0);
+        for (const std::uint32_t mask : spec.masks) {
+            Put32(file, mask);
+        }
+        file.resize(14 + spec.headerSize + masksAfterHeader, 0);
+    }
+    for (const std::uint32_t color : spec.palette) {
+        file.insert(file.end(), {static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
+                                 static_cast<std::uint8_t>(color >> 16)});
+        if (!core) {
+            file.push_back(0);
+        }
+    }
+    file.resize(std::max<std::size_t>(file.size(), offBits), 0);
+    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    return file;
+}
+
+std::vector<std::uint32_t> GrayRamp(int entries, int step)
+{
+    std::vector<std::uint32_t> palette;
+    for (int i = 0; i < entries; ++i) {
+        const auto gray = static_cast<std::uint32_t>(i * step);
+        palette.push_back(gray << 16 | gray << 8 | gray);
+    }
+    return palette;
+}
+
+// A PNG through libpng's writer: samples row by row, one value per sample
+// (palette indices for palette pictures).
+struct PngSpec {
+    int width = 5;
+    int height = 3;
+    int colorType = PNG_COLOR_TYPE_GRAY;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<unsigned> samples;
+    std::vector<png_color> palette;
+    int transparentEntries = 0;
+};
+
+Bytes MakePng(const PngSpec& spec)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the fixture";
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp writer, png_bytep data, png_size_t length) {
+            auto* bytes = static_cast<Bytes*>(png_get_io_ptr(writer));
+            bytes->insert(bytes->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.bitDepth,
+                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) {
+        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    }
+    if (spec.transparentEntries > 0) {
+        std::vector<png_byte> alpha(static_cast<std::size_t>(spec.transparentEntries), 0);
+        png_set_tRNS(png, info, alpha.data(), spec.transparentEntries, nullptr);
+    }
+    png_set_check_for_invalid_index(png, -1);  // let a test write a bad index
+    png_write_info(png, info);
+    if (spec.bitDepth < 8) {
+        png_set_packing(png);
+    }
+    const int channels = png_get_channels(png, info);
+    const std::size_t perRow = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(channels);
+    std::vector<Bytes> rows(static_cast<std::size_t>(spec.height));
+    std::vector<png_bytep> pointers;
+    for (int row = 0; row < spec.height; ++row) {
+        Bytes& bytes = rows[static_cast<std::size_t>(row)];
+        for (std::size_t i = 0; i < perRow; ++i) {
+            const unsigned sample = spec.samples.at(static_cast<std::size_t>(row) * perRow + i);
+            if (spec.bitDepth == 16) {
+                bytes.push_back(static_cast<std::uint8_t>(sample >> 8));
+            }
+            bytes.push_back(static_cast<std::uint8_t>(sample));
+        }
+        pointers.push_back(bytes.data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Recomputes the CRC of the PNG chunk at `offset` after a test changed it.
+void FixChunkCrc(Bytes& file, std::size_t offset)
+{
+    const std::uint32_t length = static_cast<std::uint32_t>(file[offset] << 24 | file[offset + 1] << 16 |
+                                                            file[offset + 2] << 8 | file[offset + 3]);
+    const uLong crc = crc32(0, file.data() + offset + 4, length + 4);
+    const std::size_t at = offset + 8 + length;
+    for (int i = 0; i < 4; ++i) {
+        file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    }
+}
+
+struct Decoded {
+    PictureStatus status;
+    std::vector<int> gray;
+};
+
+Decoded Decode(const Bytes& file, int width = 5, int height = 3)
+{
+    Bytes gray(static_cast<std::size_t>(width * height), 0xEE);
+    Decoded decoded;
+    decoded.status = DecodePicture(file.data(), file.size(), GrayTarget{width, height, gray.data()});
+    decoded.gray.assign(gray.begin(), gray.end());
+    return decoded;
+}
+
+int Luma(int red, int green, int blue) { return (299 * red + 587 * green + 114 * blue + 500) / 1000; }
+int Scaled(unsigned value, unsigned maximum) { return static_cast<int>((value * 255 + maximum / 2) / maximum); }
+
+struct Fixture {
+    std::string name;
+    Bytes file;
+    std::vector<int> gray;  // 5 x 3, top line first
+};
+
+std::vector<Fixture> BmpFixtures()
+{
+    std::vector<Fixture> fixtures;
+    // 24 bits, 5 pixels of 3 bytes and 1 byte of padding per row, bottom
+    // row first; one pixel is not gray and becomes its luma.
+    {
+        BmpSpec spec;
+        Bytes pixels;
+        std::vector<int> gray(15);
+        for (int fileRow = 0; fileRow < 3; ++fileRow) {
+            for (int x = 0; x < 5; ++x) {
+                const auto value = static_cast<std::uint8_t>(fileRow * 50 + x * 10);
+                const int topFirst = (2 - fileRow) * 5 + x;
+                if (fileRow == 1 && x == 2) {
+                    pixels.insert(pixels.end(), {10, 200, 30});  // blue, green, red
+                    gray[static_cast<std::size_t>(topFirst)] = Luma(30, 200, 10);
+                } else {
+                    pixels.insert(pixels.end(), {value, value, value});
+                    gray[static_cast<std::size_t>(topFirst)] = value;
+                }
+            }
+            pixels.push_back(0);
+        }
+        spec.pixels = pixels;
+        fixtures.push_back({"24 bits, bottom-up", MakeBmp(spec), gray});
+        spec.height = -3;  // the same bytes read top-down
+        std::vector<int> flipped(gray.begin() + 10, gray.end());
+        flipped.insert(flipped.end(), gray.begin() + 5, gray.begin() + 10);
+        flipped.insert(flipped.end(), gray.begin(), gray.begin() + 5);
+        fixtures.push_back({"24 bits, top-down", MakeBmp(spec), flipped});
+    }
+    // 8 bits with 3 palette entries only (biClrUsed), rows of 5 + 3 bytes.
+    {
+        BmpSpec spec;
+        spec.bitCount = 8;
+        spec.colorsUsed = 3;
+        spec.palette = {0x000000, 0x808080, 0xFF0000};
+        spec.pixels = {0, 1, 2, 1, 0, 0, 0, 0, 2, 2, 2, 2, 2, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0};
+        const int red = Luma(255, 0, 0);
+        fixtures.push_back({"8 bits, short palette", MakeBmp(spec),
+                            {128, 128, 128, 128, 128, red, red, red, red, red, 0, 128, red, 128, 0}});
+        spec.headerSize = 64;  // OS/2's second header: the 40-byte fields, then its own
+        fixtures.push_back({"8 bits, OS/2 64-byte header", MakeBmp(spec),
+                            {128, 128, 128, 128, 128, red, red, red, red, red, 0, 128, red, 128, 0}});
+        spec.headerSize = 12;  // the core header: 3-byte palette entries
+        spec.colorsUsed = 0;
+        spec.palette = GrayRamp(256, 1);
+        fixtures.push_back({"8 bits, core header", MakeBmp(spec), {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 0, 1, 2, 1, 0}});
+    }
+    // 1 bit: the first pixel in the top bit; 4 bits: the high nibble first.
+    {
+        BmpSpec spec;
+        spec.bitCount = 1;
+        spec.palette = {0x101010, 0xF0F0F0};
+        spec.pixels = {0xA8, 0, 0, 0, 0x50, 0, 0, 0, 0xF8, 0, 0, 0};  // 10101, 01010, 11111
+        fixtures.push_back({"1 bit", MakeBmp(spec),
+                            {240, 240, 240, 240, 240, 16, 240, 16, 240, 16, 240, 16, 240, 16, 240}});
+        spec.bitCount = 4;
+        spec.palette = GrayRamp(16, 17);
+        spec.pixels = {0x01, 0x23, 0x40, 0, 0xFE, 0xDC, 0xB0, 0, 0x55, 0x55, 0x50, 0};
+        fixtures.push_back({"4 bits", MakeBmp(spec),
+                            {85, 85, 85, 85, 85, 255, 238, 221, 204, 187, 0, 17, 34, 51, 68}});
+    }
+    // 16 bits: 5-5-5 by default, 5-6-5 through bit fields after a 40-byte
+    // header; each channel scaled from its own maximum.
+    {
+        BmpSpec spec;
+        spec.bitCount = 16;
+        Bytes pixels;
+        const std::uint16_t values[3] = {0x7FFF, 0x0421, 0x7C00};  // 5-5-5: white, 1/31 gray, red
+        for (const std::uint16_t value : values) {
+            for (int x = 0; x < 5; ++x) {
+                Put16(pixels, value);
+            }
+            Put16(pixels, 0);
+        }
+        spec.pixels = pixels;
+        const int red = Luma(255, 0, 0);
+        const int step = Scaled(1, 31);
+        fixtures.push_back({"16 bits, 5-5-5", MakeBmp(spec),
+                            {red, red, red, red, red, step, step, step, step, step, 255, 255, 255, 255, 255}});
+        spec.compression = 3;
+        spec.masks = {0xF800, 0x07E0, 0x001F};
+        // 0x7FFF in 5-6-5: red 15, green 63, blue 31; 0x0421: green 33, blue 1.
+        const int first = Luma(Scaled(15, 31), 255, 255);
+        const int second = Luma(0, Scaled(33, 63), Scaled(1, 31));
+        const int third = Luma(Scaled(15, 31), Scaled(32, 63), 0);  // 0x7C00
+        fixtures.push_back({"16 bits, 5-6-5 bit fields", MakeBmp(spec),
+                            {third, third, third, third, third, second, second, second, second, second,
+                             first, first, first, first, first}});
+    }
+    // 32 bits: 8-8-8 by default; bit fields in a version 5 header, here
+    // with red in the lowest byte.
+    {
+        BmpSpec spec;
+        spec.bitCount = 32;
+        Bytes pixels;
+        for (int i = 0; i < 15; ++i) {
+            Put32(pixels, 0xFF000000u | static_cast<std::uint32_t>(i * 16) << 16 | 0x40u);
+        }
+        spec.pixels = pixels;
+        std::vector<int> plain;
+        std::vector<int> swapped;
+        for (int line = 0; line < 3; ++line) {
+            for (int x = 0; x < 5; ++x) {
+                const int i = (2 - line) * 5 + x;
+                plain.push_back(Luma(i * 16, 0, 0x40));
+                swapped.push_back(Luma(0x40, 0, i * 16));
+            }
+        }
+        fixtures.push_back({"32 bits", MakeBmp(spec), plain});
+        spec.headerSize = 124;
+        spec.compression = 3;
+        spec.masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
+        fixtures.push_back({"32 bits, version 5 header with bit fields", MakeBmp(spec), swapped});
+    }
+    // RLE8: a run, indices as they are (odd count, padded), a move, ends of
+    // row and picture; pixels never reached take palette entry 0.
+    {
+        BmpSpec spec;
+        spec.bitCount = 8;
+        spec.compression = 1;
+        spec.palette = GrayRamp(256, 1);
+        spec.pixels = {
+            3, 7, 0, 0,            // bottom row: 7 7 7, then the end of the row
+            0, 3, 9, 8, 6, 0,      // middle row: 9 8 6 as they are, padded
+            0, 2, 1, 1,            // move right 1, up 1: top row, x = 4
+            1, 5, 0, 1,            // 5 at x = 4; the end of the picture
+        };
+        fixtures.push_back({"RLE8", MakeBmp(spec), {0, 0, 0, 0, 5, 9, 8, 6, 0, 0, 7, 7, 7, 0, 0}});
+        spec.bitCount = 4;
+        spec.compression = 2;
+        spec.palette = GrayRamp(16, 17);
+        spec.pixels = {
+            5, 0x12, 0, 0,         // bottom row: 1 2 1 2 1
+            0, 3, 0x34, 0x50, 0, 0,  // middle row: 3 4 5 in two bytes, an even count: no padding
+            2, 0xF0, 0, 1,         // top row: 15 0; the end of the picture
+        };
+        fixtures.push_back({"RLE4", MakeBmp(spec),
+                            {255, 0, 0, 0, 0, 51, 68, 85, 0, 0, 17, 34, 17, 34, 17}});
+    }
+    return fixtures;
+}
+
+std::vector<Fixture> PnmFixtures()
+{
+    const std::vector<int> ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    Bytes binaryGray = {'P', '5', '\n', '#', ' ', 'a', '\n', '5', ' ', '3', '\n', '2', '5', '5', '\n'};
+    for (int i = 0; i < 15; ++i) {
+        binaryGray.push_back(static_cast<std::uint8_t>(i));
+    }
+    Bytes wideGray = {'P', '5', ' ', '5', ' ', '3', ' ', '6', '5', '5', '3', '5', '\n'};
+    std::vector<int> wideExpected;
+    for (int i = 0; i < 15; ++i) {
+        const unsigned value = static_cast<unsigned>(i) * 4000 + 257;
+        wideGray.push_back(static_cast<std::uint8_t>(value >> 8));
+        wideGray.push_back(static_cast<std::uint8_t>(value));
+        wideExpected.push_back(Scaled(value, 65535));
+    }
+    Bytes binaryColor = {'P', '6', '\n', '5', ' ', '3', '\n', '2', '5', '5', '\n'};
+    std::vector<int> colorExpected;
+    for (int i = 0; i < 15; ++i) {
+        const auto red = static_cast<std::uint8_t>(i * 10);
+        binaryColor.insert(binaryColor.end(), {red, 100, 7});
+        colorExpected.push_back(Luma(red, 100, 7));
+    }
+    const std::string plainGray = "P2\n# a comment\n5 3\n# another\n14\n0 1 2 3 4\n5 6 7 8 9\n10 11 12 13 14\n";
+    std::vector<int> plainExpected;
+    plainExpected.reserve(15);
+    for (int i = 0; i < 15; ++i) {
+        plainExpected.push_back(Scaled(static_cast<unsigned>(i), 14));
+    }
+    const std::string plainColor = "P3 5 3 1\n" + std::string(15, ' ') + "1 1 1 0 0 0 1 0 0 1 1 1 0 0 0\n"
+                                   "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    const int red = Luma(255, 0, 0);
+    return {
+        {"P5 with a comment", binaryGray, ramp},
+        {"P5, 16 bits", wideGray, wideExpected},
+        {"P6", binaryColor, colorExpected},
+        {"P2, maxval 14", Bytes(plainGray.begin(), plainGray.end()), plainExpected},
+        {"P3, maxval 1", Bytes(plainColor.begin(), plainColor.end()),
+         {255, 0, red, 255, 0, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0}},
+    };
+}
+
+// Every colour type and bit depth, interlaced or not, through libpng's
+// writer.
+std::vector<Fixture> PngFixtures()
+{
+    std::vector<Fixture> fixtures;
+    const auto add = [&](const std::string& name, const PngSpec& spec, std::vector<int> gray) {
+        fixtures.push_back({name, MakePng(spec), std::move(gray)});
+    };
+    for (const int depth : {1, 2, 4, 8, 16}) {
+        PngSpec spec;
+        spec.bitDepth = depth;
+        const unsigned maximum = (1u << depth) - 1;
+        std::vector<int> gray;
+        for (unsigned i = 0; i < 15; ++i) {
+            const unsigned sample = (i * 37) % (maximum + 1);
+            spec.samples.push_back(sample);
+            gray.push_back(Scaled(sample, maximum));
+        }
+        add("gray, " + std::to_string(depth) + " bits", spec, gray);
+        spec.interlaced = true;
+        add("gray, " + std::to_string(depth) + " bits, interlaced", spec, gray);
+    }
+    for (const int depth : {8, 16}) {
+        const unsigned maximum = (1u << depth) - 1;
+        PngSpec rgb;
+        rgb.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        rgb.bitDepth = depth;
+        PngSpec grayAlpha;
+        grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        grayAlpha.bitDepth = depth;
+        std::vector<int> rgbGray;
+        std::vector<int> gaGray;
+        for (unsigned i = 0; i < 15; ++i) {
+            const unsigned r = i * maximum / 14;
+            const unsigned g = i % 3 == 0 ? r : maximum / 2;
+            const unsigned b = i % 3 == 0 ? r : 3 * i;
+            rgb.samples.insert(rgb.samples.end(), {r, g, b, i});  // alpha is ignored
+            const int sr = Scaled(r, maximum);
+            const int sg = Scaled(g, maximum);
+            const int sb = Scaled(b, maximum);
+            rgbGray.push_back(sr == sg && sg == sb ? sr : Luma(sr, sg, sb));
+            grayAlpha.samples.insert(grayAlpha.samples.end(), {r, 0});
+            gaGray.push_back(sr);
+        }
+        add("RGBA, " + std::to_string(depth) + " bits", rgb, rgbGray);
+        add("gray and alpha, " + std::to_string(depth) + " bits", grayAlpha, gaGray);
+        rgb.interlaced = true;
+        add("RGBA, " + std::to_string(depth) + " bits, interlaced", rgb, rgbGray);
+    }
+    for (const int depth : {2, 8}) {
+        PngSpec palette;
+        palette.colorType = PNG_COLOR_TYPE_PALETTE;
+        palette.bitDepth = depth;
+        palette.palette = {{0, 0, 0}, {200, 200, 200}, {255, 0, 0}, {9, 9, 9}};
+        palette.transparentEntries = 2;  // ignored
+        const int colors[] = {0, 200, Luma(255, 0, 0), 9};
+        std::vector<int> gray;
+        for (unsigned i = 0; i < 15; ++i) {
+            palette.samples.push_back(i % 4);
+            gray.push_back(colors[i % 4]);
+        }
+        add("palette, " + std::to_string(depth) + " bits, with tRNS", palette, gray);
+    }
+    return fixtures;
+}
+
+// Every variant the readers accept gives the grays the shared rules say.
+TEST(PictureReaderTest, EveryVariantGivesItsGrays)
+{
+    for (const auto& fixtures : {BmpFixtures(), PngFixtures(), PnmFixtures()}) {
+        for (const Fixture& fixture : fixtures) {
+            SCOPED_TRACE(fixture.name);
+            const Decoded decoded = Decode(fixture.file);
+            ASSERT_EQ(decoded.status.result, PictureResult::kOk) << decoded.status.reason;
+            EXPECT_EQ(decoded.gray, fixture.gray);
+        }
+    }
+}
+
+// Bad files of the size ZRDPATCH wants, 128 x 64: each is refused with its
+// own reason, or with the size error and the real dimensions, which win
+// over everything else; a header that claims a huge picture allocates
+// nothing for it. Through ZRDPATCH each gives its one message, status 1,
+// and leaves the output as it was.
+TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
+{
+    constexpr int kWidth = 128;
+    constexpr int kHeight = 64;
+    const auto bmp = [](auto change) {
+        BmpSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.bitCount = 8;
+        spec.palette = GrayRamp(256, 1);
+        spec.pixels = Bytes(std::size_t{kWidth} * kHeight, 1);
+        change(spec);
+        return MakeBmp(spec);
+    };
+    const auto pnm = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    PngSpec pngSpec;
+    pngSpec.width = kWidth;
+    pngSpec.height = kHeight;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        pngSpec.samples.push_back(static_cast<unsigned>(i * 7 % 256));
+    }
+    const Bytes png = MakePng(pngSpec);
+    Bytes hugePng = png;  // IHDR's width and height at 16 and 20
+    for (const std::size_t at : {std::size_t{16}, std::size_t{20}}) {
+        hugePng[at] = 0;
+        hugePng[at + 1] = 0x01;
+        hugePng[at + 2] = 0x86;
+        hugePng[at + 3] = 0xA0;  // 100000
+    }
+    FixChunkCrc(hugePng, 8);
+    Bytes corruptPng = png;
+    corruptPng[corruptPng.size() - 20] ^= 0x55;  // inside the image data: its CRC no longer matches
+    PngSpec widePng = pngSpec;
+    widePng.width = 100;
+    widePng.height = 20;
+    widePng.samples.assign(2000, 1);
+    PngSpec outOfPalette = pngSpec;
+    outOfPalette.colorType = PNG_COLOR_TYPE_PALETTE;
+    outOfPalette.bitDepth = 4;
+    outOfPalette.palette = {{1, 2, 3}, {4, 5, 6}};
+    outOfPalette.samples.assign(std::size_t{kWidth} * kHeight, 0);
+    outOfPalette.samples[700] = 5;
+    Bytes afterLastRow;
+    for (int row = 0; row < kHeight; ++row) {
+        afterLastRow.insert(afterLastRow.end(), {0, 0});
+    }
+    afterLastRow.insert(afterLastRow.end(), {1, 1, 0, 1});
+    std::string plainCut = "P2 128 64 255";
+    for (int i = 0; i < 100; ++i) {
+        plainCut += " 7";
+    }
+    std::string aboveMaxval = "P2\n128 64\n9\n";
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        aboveMaxval += i == 5000 ? "10 " : "9 ";
+    }
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        PictureResult result;
+        std::string reason;  // or "W x H" for the size error
+    };
+    const Case cases[] = {
+        {"empty", {}, PictureResult::kCorrupt, "empty file"},
+        {"random bytes", {0x13, 0x37, 0xC0, 0xDE, 0x00, 0xFF}, PictureResult::kCorrupt, "not a BMP, PNG or PNM file"},
+        {"BMP of another size, top-down", bmp([](BmpSpec& s) { s.width = 100; s.height = -20; }),
+         PictureResult::kWrongSize, "100 x 20"},
+        {"BMP claiming 100000 x 100000, with no pixels and JPEG compression",
+         bmp([](BmpSpec& s) { s.width = 100000; s.height = 100000; s.pixels.clear(); s.compression = 4; }),
+         PictureResult::kWrongSize, "100000 x 100000"},
+        {"BMP of width 0", bmp([](BmpSpec& s) { s.width = 0; }), PictureResult::kCorrupt, "zero width"},
+        {"BMP of negative width", bmp([](BmpSpec& s) { s.width = -kWidth; }), PictureResult::kCorrupt,
+         "negative width"},
+        {"BMP of height 0", bmp([](BmpSpec& s) { s.height = 0; }), PictureResult::kCorrupt, "zero height"},
+        {"BMP cut in its pixels", bmp([](BmpSpec& s) { s.pixels.pop_back(); }), PictureResult::kCorrupt, "truncated"},
+        {"BMP cut in its header", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0}, PictureResult::kCorrupt,
+         "truncated"},
+        {"BMP with JPEG compression", bmp([](BmpSpec& s) { s.compression = 4; }), PictureResult::kCorrupt,
+         "unsupported BMP compression"},
+        {"BMP with a 20-byte header", bmp([](BmpSpec& s) { s.headerSize = 20; }), PictureResult::kCorrupt,
+         "unsupported BMP header"},
+        {"OS/2 BMP with Huffman compression", bmp([](BmpSpec& s) { s.headerSize = 64; s.compression = 3; }),
+         PictureResult::kCorrupt, "unsupported BMP compression"},
+        {"BMP of 2 bits", bmp([](BmpSpec& s) { s.bitCount = 2; s.palette = GrayRamp(4, 1); }),
+         PictureResult::kCorrupt, "unsupported bit depth"},
+        {"BMP index beyond its palette", bmp([](BmpSpec& s) { s.colorsUsed = 1; s.palette = GrayRamp(1, 1); }),
+         PictureResult::kCorrupt, "palette index out of range"},
+        {"BMP with 257 palette entries for 8 bits", bmp([](BmpSpec& s) { s.colorsUsed = 257; }),
+         PictureResult::kCorrupt, "more palette entries than the bit count allows"},
+        {"BMP palette running into its pixels", bmp([](BmpSpec& s) { s.offBits = 54 + 512; }),
+         PictureResult::kCorrupt, "palette overlaps the pixels"},
+        {"RLE8 run across the end of a row", bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {200, 1, 0, 1}; }),
+         PictureResult::kCorrupt, "run crosses the end of a row"},
+        {"RLE8 data after the last row", bmp([&](BmpSpec& s) { s.compression = 1; s.pixels = afterLastRow; }),
+         PictureResult::kCorrupt, "run-length data beyond the last row"},
+        {"RLE8 without its end", bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {5, 1, 0, 0}; }),
+         PictureResult::kCorrupt, "truncated"},
+        {"PNG of another size", MakePng(widePng), PictureResult::kWrongSize, "100 x 20"},
+        {"PNG claiming 100000 x 100000", hugePng, PictureResult::kWrongSize, "100000 x 100000"},
+        {"PNG cut short", Bytes(png.begin(), png.end() - 30), PictureResult::kCorrupt, "truncated"},
+        {"PNG with corrupt data", corruptPng, PictureResult::kCorrupt, "corrupt PNG data"},
+        {"PNG index beyond its palette", MakePng(outOfPalette), PictureResult::kCorrupt, "palette index out of range"},
+        {"PGM of another size", pnm("P5 100 20 255\n"), PictureResult::kWrongSize, "100 x 20"},
+        {"PGM claiming 100000 x 100000", pnm("P5 100000 100000 255\n"), PictureResult::kWrongSize,
+         "100000 x 100000"},
+        {"PGM cut in its raster", pnm("P5 128 64 255\n0123456789"), PictureResult::kCorrupt, "truncated"},
+        {"plain PGM cut short", pnm(plainCut), PictureResult::kCorrupt, "truncated"},
+        {"PGM with maxval 0", pnm("P5 128 64 0\n" + std::string(8192, '0')), PictureResult::kCorrupt,
+         "maxval outside 1-65535"},
+        {"plain PGM sample above maxval", pnm(aboveMaxval), PictureResult::kCorrupt, "sample above maxval"},
+        {"PGM with a letter for its width", pnm("P5 x 64 255\n"), PictureResult::kCorrupt, "corrupt header"},
+        {"PBM", pnm("P4 128 64\n" + std::string(1024, '\x55')), PictureResult::kCorrupt,
+         "unsupported PNM type (only PGM and PPM)"},
+    };
+    TempDir dir;
+    const Bytes map = MapBuilder().bytes();
+    const Bytes previous(33, 0x77);
+    WriteFile(dir.Path("map.zrd"), map);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ResetAllocations();
+        const Decoded decoded = Decode(test.file, kWidth, kHeight);
+        EXPECT_EQ(decoded.status.result, test.result);
+        if (test.result == PictureResult::kWrongSize) {
+            EXPECT_EQ(std::to_string(decoded.status.width) + " x " + std::to_string(decoded.status.height), test.reason);
+        } else {
+            EXPECT_EQ(decoded.status.reason, test.reason);
+        }
+        // At most what the wanted size needs (a PNG row buffer: four samples
+        // of two bytes a pixel), never anything from the claimed size.
+        EXPECT_LE(LargestAllocation(), std::size_t{kWidth} * kHeight * 8) << "nothing allocated from the claimed size";
+
+        WriteFile(dir.Path("picture"), test.file);
+        WriteFile(dir.Path("out.zrd"), previous);
+        const RunResult patched =
+            RunInProcess(RunPatch, "ZRDPATCH", {dir.Path("map.zrd"), dir.Path("picture"), dir.Path("out.zrd")});
+        EXPECT_EQ(patched.status, 1);
+        EXPECT_EQ(patched.out, test.result == PictureResult::kWrongSize
+                                   ? "Error: Picture must be 128 x 64 pixels, not " + test.reason + ".\n"
+                                   : "Error: Could not read picture: " + test.reason + ".\n");
+        EXPECT_EQ(ReadFile(dir.Path("out.zrd")), previous);
+        EXPECT_EQ(ReadFile(dir.Path("map.zrd")), map);
+    }
+}
+
+// A target may take the pixels column by column, or leave gaps between
+// pixels and between lines: every reader variant puts each pixel where the
+// target's steps say, and never touches the bytes between them.
+TEST(PictureReaderTest, EveryReaderHonoursTheTargetsLayout)
+{
+    std::vector<Fixture> fixtures = BmpFixtures();
+    for (std::vector<Fixture> more : {PngFixtures(), PnmFixtures()}) {
+        fixtures.insert(fixtures.end(), more.begin(), more.end());
+    }
+    struct Layout {
+        const char* name;
+        std::ptrdiff_t pixelStep;
+        std::ptrdiff_t lineStep;
+        std::size_t size;
+    };
+    const Layout layouts[] = {
+        {"column by column", 3, 1, 15},
+        {"gaps between pixels and lines", 2, 13, 3 * 13},
+        {"column by column with gaps", 7, 2, 5 * 7},
+    };
+    constexpr std::uint8_t kUntouched = 0xEE;
+    for (const Fixture& fixture : fixtures) {
+        for (const Layout& layout : layouts) {
+            SCOPED_TRACE(::testing::Message() << fixture.name << ", " << layout.name);
+            Bytes buffer(layout.size, kUntouched);
+            const PictureStatus status = DecodePicture(fixture.file.data(), fixture.file.size(),
+                                                       GrayTarget{5, 3, buffer.data(), layout.pixelStep, layout.lineStep});
+            ASSERT_EQ(status.result, PictureResult::kOk) << status.reason;
+            std::vector<bool> isPixel(layout.size, false);
+            for (int line = 0; line < 3; ++line) {
+                for (int x = 0; x < 5; ++x) {
+                    const auto at = static_cast<std::size_t>(line * layout.lineStep + x * layout.pixelStep);
+                    isPixel[at] = true;
+                    EXPECT_EQ(buffer[at], fixture.gray[static_cast<std::size_t>(line * 5 + x)])
+                        << "pixel " << x << " of line " << line;
+                }
+            }
+            for (std::size_t at = 0; at < layout.size; ++at) {
+                if (!isPixel[at]) {
+                    EXPECT_EQ(buffer[at], kUntouched) << "gap byte " << at;
+                }
+            }
+        }
+    }
+}
+
+TEST(PictureReaderTest, FileThatCannotBeOpenedIsReported)
+{
+    TempDir dir;
+    Bytes gray(15);
+    const PictureStatus status = ReadPicture(dir.Path("missing.png").c_str(), GrayTarget{5, 3, gray.data()});
+    EXPECT_EQ(status.result, PictureResult::kCannotOpen);
+    EXPECT_STREQ(status.reason, "cannot open the file");
+}
+
+}  // namespace

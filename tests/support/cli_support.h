@@ -1,0 +1,43 @@
+// Running the built commands as a user would.
+//
+// ZRDCONV_EXE and ZRDPATCH_EXE name other executables to test, and
+// ZRDCONV_RUNNER a program to start them with: ZRDCONV_RUNNER=wine
+// ZRDCONV_EXE=.../ZRDCONV.exe tests the Windows build, whose text lines end
+// in CR LF.
+#ifndef ZRDCONV_TESTS_CLI_SUPPORT_H
+#define ZRDCONV_TESTS_CLI_SUPPORT_H
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+// The executable to test: the environment variable `variable` if set,
+// otherwise `built`.
+std::string ExecutableFrom(const char* variable, const char* built);
+
+bool UnderRunner();
+
+// The command line that starts `executable`, through the runner if any.
+std::vector<std::string> CommandFor(const std::string& executable);
+
+// `text` as `executable` writes it to standard output.
+std::string LinesOf(const std::string& executable, std::string text);
+
+// Whether an outside program that a test needs can run (`probe` exits 0).
+bool HaveTool(const std::vector<std::string>& probe);
+
+// Skips the current test when the outside program is missing, or fails it
+// in CI, where every one is installed.
+#define REQUIRE_TOOL(probe, package)                                  \
+    do {                                                              \
+        if (!HaveTool(probe)) {                                       \
+            if (std::getenv("CI") != nullptr) {                       \
+                FAIL() << (package) << " is required in CI";          \
+            }                                                         \
+            GTEST_SKIP() << (package) << " is not installed";         \
+        }                                                             \
+    } while (false)
+
+#endif
