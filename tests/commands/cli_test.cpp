@@ -167,15 +167,20 @@ TEST_F(CommandLineTest, DevicesAreWrittenAsBefore)
 
     // Standard output is written, not replaced: the bitmap and the report
     // follow one another in it.
-    const ProcessResult toStdout =
-        RunProcess({"sh", "-c", "\"$0\" \"$@\" | cat >\"$1.captured\"", Executable(), input_, "/dev/stdout"});
-    EXPECT_EQ(toStdout.status, 0);
+    // /dev/stdout goes through /proc; /dev/fd/1 names the descriptor.
     Bytes expected = ExpectedBitmapOf([&](int column, int row) {
         return (MapBuilder().bytes()[MapBuilder::CellOffset(column, row)] & 0x1F) * 8;
     });
     const std::string report = "Sea level set at byte value: 16\n";
     expected.insert(expected.end(), report.begin(), report.end());
-    EXPECT_EQ(ReadFile(input_ + ".captured"), expected);
+    for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
+        SCOPED_TRACE(name);
+        (void)std::remove((input_ + ".captured").c_str());
+        const ProcessResult toStdout =
+            RunProcess({"sh", "-c", "\"$0\" \"$@\" | cat >\"$1.captured\"", Executable(), input_, name});
+        EXPECT_EQ(toStdout.status, 0);
+        EXPECT_EQ(ReadFile(input_ + ".captured"), expected);
+    }
 }
 
 // A folder where the user may not create files, holding an output that
@@ -192,7 +197,8 @@ TEST_F(CommandLineTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace)
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     const std::string output = folder + "/out.bmp";
     WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 5; }).SetSeaLevel(1).bytes());
-    WriteFile(output, Bytes(10, 0x77));
+    // Longer than the bitmap: nothing of it may remain.
+    WriteFile(output, Bytes(20000, 0x77));
     ASSERT_EQ(chmod(output.c_str(), 0666), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     ASSERT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);

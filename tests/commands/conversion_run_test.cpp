@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "allocation_control.h"
-#include "close_failure.h"
+#include "io_failure.h"
 #include "test_support.h"
 
 using namespace zrdconv;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "allocation_control.h"
-#include "close_failure.h"
+#include "io_failure.h"
 #include "test_support.h"
 
 using namespace zrdconv;
@@ -100,6 +100,7 @@ TEST_F(PatchRunTest, PaintedHeightsAreWrittenAndCounted)
         {"reduced", {"/r"}, 32, 16, 8},              // 2 above the sea level
         {"reduced, painted black", {"/r"}, 32, 0, 6},  // down to the sea level
         {"/R is no switch", {"/R"}, 80, 255, 31},
+        {"/rx is no switch", {"/rx"}, 80, 255, 31},
         {"anything after the switch is ignored", {"/r", "more"}, 32, 16, 8},
     };
     for (const Case& test : cases) {
@@ -191,24 +192,38 @@ TEST_F(PatchRunTest, FailuresLeaveTheOutputAlone)
     }
 }
 
-TEST_F(PatchRunTest, FailingCloseOrMemoryIsAnErrorAndTheMapIsKept)
+// A failing close of the map read, or a failing close or sync of the new
+// map, is an error with its own message, and the map stays as it was; so
+// does running out of memory.
+TEST_F(PatchRunTest, FailingCloseSyncOrMemoryIsAnErrorAndTheMapIsKept)
 {
     const Bytes map = MapBuilder(3).bytes();
     WriteFile(picture_, ExpectedBitmapOf([](int, int) { return 8; }));
-    WriteFile(map_, map);
-    FailNextClose(CloseCall::kDescriptorClose);
-    RunResult result = Patch({map_, picture_, map_});
-    ClearCloseFailures();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Error: Could not write .ZRD outfile.\n");
-    EXPECT_EQ(ReadFile(map_), map);
-
-    FailAllocationAfter(0);
-    result = Patch({map_, picture_, map_});
-    ResetAllocations();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Error: Not enough memory.\n");
-    EXPECT_EQ(ReadFile(map_), map);
+    struct Case {
+        const char* name;
+        void (*inject)();
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the map's close after reading", [] { FailNextClose(CloseCall::kStreamClose); },
+         "Error: Could not open .ZRD infile.\n"},
+        {"the new map's close", [] { FailNextClose(CloseCall::kDescriptorClose); },
+         "Error: Could not write .ZRD outfile.\n"},
+        {"the new map's sync", [] { FailNextSync(); }, "Error: Could not write .ZRD outfile.\n"},
+        {"the first allocation", [] { FailAllocationAfter(0); }, "Error: Not enough memory.\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFile(map_, map);
+        test.inject();
+        const RunResult result = Patch({map_, picture_, map_});
+        ClearCloseFailures();
+        ResetAllocations();
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, test.message);
+        EXPECT_EQ(ReadFile(map_), map);
+        EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"in.zrd", "picture.bmp"}));
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +30,17 @@ int Replace(const std::string& path, const Bytes& contents,
         return -1;
     }
     return file.Commit();
+}
+
+// How many descriptors the process has open.
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
 }
 
 mode_t ModeOf(const std::string& path)
@@ -179,6 +193,102 @@ TEST_F(FileReplacementTest, PathsThatCannotBeWrittenFailWithoutATrace)
         EXPECT_EQ(Replace(path, new_), -1);
         EXPECT_EQ(Listing(dir_.Path("")), std::vector<std::string>{});
     }
+}
+
+// A name of 250 bytes leaves no room for the temporary file's prefix and
+// suffix: the temporary name is shortened to fit the file system's limit.
+TEST_F(FileReplacementTest, LongNamesAreWritten)
+{
+    const std::string name(250, 'n');
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "over an old file" : "a new file");
+        if (exists) {
+            WriteFile(dir_.Path(name), old_);
+        }
+        ASSERT_EQ(Replace(dir_.Path(name), new_), 0);
+        EXPECT_EQ(ReadFile(dir_.Path(name)), new_);
+        EXPECT_EQ(Listing(dir_.Path("")), std::vector<std::string>{name});
+    }
+}
+
+// Opening again drops the first replacement, its file and its descriptor;
+// a commit after a failed write fails, whatever the caller does next, and
+// leaves the old file.
+TEST_F(FileReplacementTest, ReopeningAndFailedWritesLeaveNothingBehind)
+{
+    const std::string other = dir_.Path("other.bmp");
+    WriteFile(path_, old_);
+    const std::size_t descriptors = OpenDescriptors();
+    {
+        FileReplacement file;
+        ASSERT_EQ(file.Open(path_.c_str(), FileReplacement::kRecreatable), 0);
+        ASSERT_EQ(file.Write(new_.data(), new_.size()), 0);
+        ASSERT_EQ(file.Open(other.c_str(), FileReplacement::kRecreatable), 0);
+        EXPECT_EQ(OpenDescriptors(), descriptors + 1);
+        ASSERT_EQ(file.Write(new_.data(), new_.size()), 0);
+        ASSERT_EQ(file.Commit(), 0);
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(ReadFile(path_), old_);
+    EXPECT_EQ(ReadFile(other), new_);
+    EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"other.bmp", "out.bmp"}));
+
+    // A write that the file size limit cuts short fails (EFBIG, with the
+    // signal ignored); the commit after it must fail too.
+    struct rlimit previous;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 100;
+    FileReplacement file;
+    ASSERT_EQ(file.Open(path_.c_str(), FileReplacement::kPrecious), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int written = file.Write(new_.data(), new_.size());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    (void)std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(file.Commit(), -1);
+    EXPECT_EQ(ReadFile(path_), old_);
+    EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"other.bmp", "out.bmp"}));
+}
+
+// A replaced file keeps its owner and its setuid, setgid and sticky bits,
+// where the process may set them (root may).
+TEST_F(FileReplacementTest, OwnerAndSpecialBitsAreKept)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a file to another owner";
+    }
+    for (const mode_t mode : {mode_t{02640}, mode_t{04755}, mode_t{01604}}) {
+        SCOPED_TRACE(::testing::Message() << std::oct << mode);
+        WriteFile(path_, old_);
+        ASSERT_EQ(chown(path_.c_str(), 1234, 4321), 0);
+        ASSERT_EQ(chmod(path_.c_str(), mode), 0);
+        ASSERT_EQ(Replace(path_, new_), 0);
+        struct stat status;
+        ASSERT_EQ(stat(path_.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 1234u);
+        EXPECT_EQ(status.st_gid, 4321u);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_EQ(ReadFile(path_), new_);
+    }
+}
+
+// A regular file that is written directly (one under /dev, such as a file
+// in /dev/shm) loses its old tail: it holds exactly the new contents.
+TEST_F(FileReplacementTest, DirectWritesTruncate)
+{
+    const std::string shared = "/dev/shm/zrdconv-test-" + std::to_string(getpid());
+    if (!std::filesystem::is_directory("/dev/shm")) {
+        GTEST_SKIP() << "no /dev/shm";
+    }
+    WriteFile(shared, old_);
+    ASSERT_EQ(ReadFile(shared), old_);
+    const int result = Replace(shared, new_);
+    const Bytes contents = ReadFile(shared);
+    (void)std::remove(shared.c_str());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(contents, new_);
 }
 
 }  // namespace

@@ -16,171 +16,12 @@
 #include <vector>
 
 #include "allocation_control.h"
+#include "picture_writers.h"
 #include "test_support.h"
 
 using namespace zrdconv;
 
 namespace {
-
-void Put16(Bytes& out, unsigned value)
-{
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void Put32(Bytes& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-// A BMP file from its parts; the offsets are computed from them unless
-// given.
-struct BmpSpec {
-    std::uint32_t headerSize = 40;
-    std::int32_t width = 5;
-    std::int32_t height = 3;
-    unsigned bitCount = 24;
-    std::uint32_t compression = 0;
-    std::uint32_t colorsUsed = 0;
-    std::vector<std::uint32_t> palette;  // 0xRRGGBB
-    std::vector<std::uint32_t> masks;    // red, green, blue
-    Bytes pixels;
-    std::int64_t offBits = -1;
-};
-
-Bytes MakeBmp(const BmpSpec& spec)
-{
-    const bool core = spec.headerSize == 12;
-    const std::size_t masksAfterHeader = spec.headerSize == 40 && !spec.masks.empty() ? 4 * spec.masks.size() : 0;
-    const std::size_t paletteSize = spec.palette.size() * (core ? 3 : 4);
-    const std::uint32_t offBits = spec.offBits >= 0 ? static_cast<std::uint32_t>(spec.offBits)
-                                                    : static_cast<std::uint32_t>(14 + spec.headerSize + masksAfterHeader + paletteSize);
-    Bytes file = {'B', 'M'};
-    Put32(file, static_cast<std::uint32_t>(offBits + spec.pixels.size()));
-    Put32(file, 0);
-    Put32(file, offBits);
-    Put32(file, spec.headerSize);
-    if (core) {
-        Put16(file, static_cast<unsigned>(spec.width));
-        Put16(file, static_cast<unsigned>(spec.height));
-        Put16(file, 1);
-        Put16(file, spec.bitCount);
-    } else {
-        Put32(file, static_cast<std::uint32_t>(spec.width));
-        Put32(file, static_cast<std::uint32_t>(spec.height));
-        Put16(file, 1);
-        Put16(file, spec.bitCount);
-        Put32(file, spec.compression);
-        Put32(file, static_cast<std::uint32_t>(spec.pixels.size()));
-        Put32(file, 2835);
-        Put32(file, 2835);
-        Put32(file, spec.colorsUsed);
-        Put32(file, 0);
-        for (const std::uint32_t mask : spec.masks) {
-            Put32(file, mask);
-        }
-        file.resize(14 + spec.headerSize + masksAfterHeader, 0);
-    }
-    for (const std::uint32_t color : spec.palette) {
-        file.insert(file.end(), {static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
-                                 static_cast<std::uint8_t>(color >> 16)});
-        if (!core) {
-            file.push_back(0);
-        }
-    }
-    file.resize(std::max<std::size_t>(file.size(), offBits), 0);
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
-    return file;
-}
-
-std::vector<std::uint32_t> GrayRamp(int entries, int step)
-{
-    std::vector<std::uint32_t> palette;
-    for (int i = 0; i < entries; ++i) {
-        const auto gray = static_cast<std::uint32_t>(i * step);
-        palette.push_back(gray << 16 | gray << 8 | gray);
-    }
-    return palette;
-}
-
-// A PNG through libpng's writer: samples row by row, one value per sample
-// (palette indices for palette pictures).
-struct PngSpec {
-    int width = 5;
-    int height = 3;
-    int colorType = PNG_COLOR_TYPE_GRAY;
-    int bitDepth = 8;
-    bool interlaced = false;
-    std::vector<unsigned> samples;
-    std::vector<png_color> palette;
-    int transparentEntries = 0;
-};
-
-Bytes MakePng(const PngSpec& spec)
-{
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        ADD_FAILURE() << "libpng could not write the fixture";
-        return {};
-    }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp writer, png_bytep data, png_size_t length) {
-            auto* bytes = static_cast<Bytes*>(png_get_io_ptr(writer));
-            bytes->insert(bytes->end(), data, data + length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    }
-    if (spec.transparentEntries > 0) {
-        std::vector<png_byte> alpha(static_cast<std::size_t>(spec.transparentEntries), 0);
-        png_set_tRNS(png, info, alpha.data(), spec.transparentEntries, nullptr);
-    }
-    png_set_check_for_invalid_index(png, -1);  // let a test write a bad index
-    png_write_info(png, info);
-    if (spec.bitDepth < 8) {
-        png_set_packing(png);
-    }
-    const int channels = png_get_channels(png, info);
-    const std::size_t perRow = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(channels);
-    std::vector<Bytes> rows(static_cast<std::size_t>(spec.height));
-    std::vector<png_bytep> pointers;
-    for (int row = 0; row < spec.height; ++row) {
-        Bytes& bytes = rows[static_cast<std::size_t>(row)];
-        for (std::size_t i = 0; i < perRow; ++i) {
-            const unsigned sample = spec.samples.at(static_cast<std::size_t>(row) * perRow + i);
-            if (spec.bitDepth == 16) {
-                bytes.push_back(static_cast<std::uint8_t>(sample >> 8));
-            }
-            bytes.push_back(static_cast<std::uint8_t>(sample));
-        }
-        pointers.push_back(bytes.data());
-    }
-    png_write_image(png, pointers.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-// Recomputes the CRC of the PNG chunk at `offset` after a test changed it.
-void FixChunkCrc(Bytes& file, std::size_t offset)
-{
-    const std::uint32_t length = static_cast<std::uint32_t>(file[offset] << 24 | file[offset + 1] << 16 |
-                                                            file[offset + 2] << 8 | file[offset + 3]);
-    const uLong crc = crc32(0, file.data() + offset + 4, length + 4);
-    const std::size_t at = offset + 8 + length;
-    for (int i = 0; i < 4; ++i) {
-        file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-    }
-}
 
 struct Decoded {
     PictureStatus status;
@@ -249,6 +90,9 @@ std::vector<Fixture> BmpFixtures()
         spec.headerSize = 64;  // OS/2's second header: the 40-byte fields, then its own
         fixtures.push_back({"8 bits, OS/2 64-byte header", MakeBmp(spec),
                             {128, 128, 128, 128, 128, red, red, red, red, red, 0, 128, red, 128, 0}});
+        spec.headerSize = 108;  // version 4
+        fixtures.push_back({"8 bits, version 4 header", MakeBmp(spec),
+                            {128, 128, 128, 128, 128, red, red, red, red, red, 0, 128, red, 128, 0}});
         spec.headerSize = 12;  // the core header: 3-byte palette entries
         spec.colorsUsed = 0;
         spec.palette = GrayRamp(256, 1);
@@ -293,6 +137,10 @@ std::vector<Fixture> BmpFixtures()
         const int second = Luma(0, Scaled(33, 63), Scaled(1, 31));
         const int third = Luma(Scaled(15, 31), Scaled(32, 63), 0);  // 0x7C00
         fixtures.push_back({"16 bits, 5-6-5 bit fields", MakeBmp(spec),
+                            {third, third, third, third, third, second, second, second, second, second,
+                             first, first, first, first, first}});
+        spec.headerSize = 52;  // the masks inside the header
+        fixtures.push_back({"16 bits, 5-6-5 bit fields in a 52-byte header", MakeBmp(spec),
                             {third, third, third, third, third, second, second, second, second, second,
                              first, first, first, first, first}});
     }
@@ -345,6 +193,13 @@ std::vector<Fixture> BmpFixtures()
         };
         fixtures.push_back({"RLE4", MakeBmp(spec),
                             {255, 0, 0, 0, 0, 51, 68, 85, 0, 0, 17, 34, 17, 34, 17}});
+        spec.pixels = {
+            0, 5, 0x12, 0x34, 0x50, 0, 0, 0,  // bottom row: 1 2 3 4 5 as they are, to the row's end
+            5, 0x9A, 0, 0,                    // middle row: 9 10 9 10 9
+            0, 5, 0xFE, 0xDC, 0xB0, 0, 0, 1,  // top row: 15 14 13 12 11; the end of the picture
+        };
+        fixtures.push_back({"RLE4, odd absolute runs that fill their rows", MakeBmp(spec),
+                            {255, 238, 221, 204, 187, 153, 170, 153, 170, 153, 17, 34, 51, 68, 85}});
     }
     return fixtures;
 }
@@ -515,7 +370,21 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
     outOfPalette.bitDepth = 4;
     outOfPalette.palette = {{1, 2, 3}, {4, 5, 6}};
     outOfPalette.samples.assign(std::size_t{kWidth} * kHeight, 0);
-    outOfPalette.samples[700] = 5;
+    outOfPalette.samples[700] = 2;  // the first index beyond the two entries
+    Bytes farOffset = bmp([](BmpSpec&) {});
+    for (int i = 0; i < 4; ++i) {
+        farOffset[10 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x7FFFFFF0u >> (8 * i));
+    }
+    const Bytes outsideSixteen = bmp([](BmpSpec& s) {
+        s.colorsUsed = 16;
+        s.palette = GrayRamp(16, 1);
+        s.pixels[1000] = 200;
+    });
+    Bytes endsOfRow;
+    for (int row = 0; row < kHeight + 1; ++row) {
+        endsOfRow.insert(endsOfRow.end(), {0, 0});
+    }
+    endsOfRow.insert(endsOfRow.end(), {0, 1});
     Bytes afterLastRow;
     for (int row = 0; row < kHeight; ++row) {
         afterLastRow.insert(afterLastRow.end(), {0, 0});
@@ -553,6 +422,31 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
          "truncated"},
         {"BMP with JPEG compression", bmp([](BmpSpec& s) { s.compression = 4; }), PictureResult::kCorrupt,
          "unsupported BMP compression"},
+        {"BMP whose pixels start far beyond its end", farOffset, PictureResult::kCorrupt, "truncated"},
+        {"BMP with pixel data inside its headers",
+         bmp([](BmpSpec& s) { s.bitCount = 24; s.palette.clear(); s.pixels = Bytes(3 * 8192, 9); s.offBits = 14; }),
+         PictureResult::kCorrupt, "pixel data inside the header"},
+        {"BMP with non-contiguous bit fields",
+         bmp([](BmpSpec& s) {
+             s.bitCount = 16;
+             s.compression = 3;
+             s.palette.clear();
+             s.masks = {0x7C01, 0x03E0, 0x001F};
+             s.pixels = Bytes(2 * 8192, 0);
+         }),
+         PictureResult::kCorrupt, "unsupported bit fields"},
+        {"BMP of 8 bits with 16 palette entries and an index of 200", outsideSixteen, PictureResult::kCorrupt,
+         "palette index out of range"},
+        {"RLE8 with a bit count of 4",
+         bmp([](BmpSpec& s) { s.compression = 1; s.bitCount = 4; s.palette = GrayRamp(16, 1); s.pixels = {0, 1}; }),
+         PictureResult::kCorrupt, "run-length encoding with a bit count it cannot have"},
+        {"RLE8 with top-down rows", bmp([](BmpSpec& s) { s.compression = 1; s.height = -kHeight; s.pixels = {0, 1}; }),
+         PictureResult::kCorrupt, "run-length encoding with top-down rows"},
+        {"RLE8 with a 65th end of row", bmp([&](BmpSpec& s) { s.compression = 1; s.pixels = endsOfRow; }),
+         PictureResult::kCorrupt, "run-length data beyond the last row"},
+        {"RLE8 with 2 palette entries and a run of index 2",
+         bmp([](BmpSpec& s) { s.compression = 1; s.colorsUsed = 2; s.palette = GrayRamp(2, 1); s.pixels = {3, 2, 0, 1}; }),
+         PictureResult::kCorrupt, "palette index out of range"},
         {"BMP with a 20-byte header", bmp([](BmpSpec& s) { s.headerSize = 20; }), PictureResult::kCorrupt,
          "unsupported BMP header"},
         {"OS/2 BMP with Huffman compression", bmp([](BmpSpec& s) { s.headerSize = 64; s.compression = 3; }),
@@ -580,6 +474,10 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
         {"PGM claiming 100000 x 100000", pnm("P5 100000 100000 255\n"), PictureResult::kWrongSize,
          "100000 x 100000"},
         {"PGM cut in its raster", pnm("P5 128 64 255\n0123456789"), PictureResult::kCorrupt, "truncated"},
+        {"PPM cut to a third of its raster", pnm("P6 128 64 255\n" + std::string(8192, 'x')), PictureResult::kCorrupt,
+         "truncated"},
+        {"PGM with maxval 65536", pnm("P5 128 64 65536\n" + std::string(16384, '0')), PictureResult::kCorrupt,
+         "maxval outside 1-65535"},
         {"plain PGM cut short", pnm(plainCut), PictureResult::kCorrupt, "truncated"},
         {"PGM with maxval 0", pnm("P5 128 64 0\n" + std::string(8192, '0')), PictureResult::kCorrupt,
          "maxval outside 1-65535"},
@@ -587,6 +485,8 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
         {"PGM with a letter for its width", pnm("P5 x 64 255\n"), PictureResult::kCorrupt, "corrupt header"},
         {"PBM", pnm("P4 128 64\n" + std::string(1024, '\x55')), PictureResult::kCorrupt,
          "unsupported PNM type (only PGM and PPM)"},
+        {"PAM", pnm("P7\nWIDTH 128\nHEIGHT 64\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n" + std::string(8192, '\x40')),
+         PictureResult::kCorrupt, "unsupported PNM type (only PGM and PPM)"},
     };
     TempDir dir;
     const Bytes map = MapBuilder().bytes();
@@ -662,6 +562,57 @@ TEST(PictureReaderTest, EveryReaderHonoursTheTargetsLayout)
                 }
             }
         }
+    }
+}
+
+// A picture file may be far larger than its pixels: a 128 x 64 PNG that
+// carries a 300 KB text chunk is read like any other.
+TEST(PictureReaderTest, LargeButLegalFileIsRead)
+{
+    PngSpec spec;
+    spec.width = 128;
+    spec.height = 64;
+    for (unsigned i = 0; i < 8192; ++i) {
+        spec.samples.push_back(i % 251);
+    }
+    spec.text = std::string(300 * 1024, 'z');
+    const Bytes file = MakePng(spec);
+    ASSERT_GT(file.size(), 300u * 1024);
+    TempDir dir;
+    WriteFile(dir.Path("large.png"), file);
+    Bytes gray(8192, 0xEE);
+    const PictureStatus status = ReadPicture(dir.Path("large.png").c_str(), GrayTarget{128, 64, gray.data()});
+    ASSERT_EQ(status.result, PictureResult::kOk) << status.reason;
+    for (std::size_t i = 0; i < gray.size(); ++i) {
+        ASSERT_EQ(gray[i], i % 251) << "pixel " << i;
+    }
+}
+
+// 1-bit rows are padded to 4 bytes: a width one more than a multiple of 32
+// needs a whole 4 bytes more.
+TEST(PictureReaderTest, OneBitRowsArePaddedToFourBytes)
+{
+    for (const int width : {33, 65}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        const std::size_t stride = static_cast<std::size_t>((width + 31) / 32 * 4);
+        BmpSpec spec;
+        spec.width = width;
+        spec.height = 2;
+        spec.bitCount = 1;
+        spec.palette = {0x000000, 0xFFFFFF};
+        spec.pixels = Bytes(2 * stride, 0);
+        std::vector<int> expected(static_cast<std::size_t>(2 * width), 0);
+        // Bottom row (first in the file): every other pixel white; top row:
+        // only its last pixel.
+        for (int x = 0; x < width; x += 2) {
+            spec.pixels[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            expected[static_cast<std::size_t>(width + x)] = 255;
+        }
+        spec.pixels[stride + static_cast<std::size_t>((width - 1) / 8)] |= static_cast<std::uint8_t>(0x80 >> ((width - 1) % 8));
+        expected[static_cast<std::size_t>(width - 1)] = 255;
+        const Decoded decoded = Decode(MakeBmp(spec), width, 2);
+        ASSERT_EQ(decoded.status.result, PictureResult::kOk) << decoded.status.reason;
+        EXPECT_EQ(decoded.gray, expected);
     }
 }
 
