@@ -100,9 +100,10 @@ int EncodeBitmap(const std::uint8_t* pixels, int width, int height, int bytesPer
                  void* context);
 
 // Encodes the bitmap into a file at `path`. Returns 0 when the whole file
-// was written and closed, -1 otherwise. An existing file is replaced only
-// once the new one is complete, so a failure leaves whatever stood at the
-// path before (see file_replacement.h).
+// was written and closed, FileReplacement::kNoMemory (-2) when memory ran
+// short, -1 on any other failure. An existing file is replaced only once
+// the new one is complete, so a failure leaves whatever stood at the path
+// before (see file_replacement.h).
 int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel,
                 const char* path);
 

@@ -41,8 +41,13 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Starts replacing `path`. Returns 0, or -1 when no file could be opened
-    // for writing; nothing has changed on disk then.
+    // What Open() returns when memory ran short, besides 0 and -1.
+    static constexpr int kNoMemory = -2;
+
+    // Starts replacing `path`. Returns 0; -1 when no file could be opened
+    // for writing, or the file at the path is write-protected, or what
+    // stands there could not be told; kNoMemory when memory ran short.
+    // Nothing has changed on disk then.
     int Open(const char* path, Durability durability);
 
     // Appends `size` bytes. Returns 0, or -1 on any failure, after which

@@ -173,8 +173,9 @@ int WriteBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerP
     // A bitmap can always be made again from its map, so it is not forced
     // to the disk; it still never half-replaces an existing file.
     FileReplacement file;
-    if (file.Open(path, FileReplacement::kRecreatable) != 0) {
-        return -1;
+    const int opened = file.Open(path, FileReplacement::kRecreatable);
+    if (opened != 0) {
+        return opened;
     }
     const auto toFile = [](void* context, const std::uint8_t* bytes, std::size_t size) {
         return static_cast<FileReplacement*>(context)->Write(bytes, size);

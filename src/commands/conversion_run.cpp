@@ -5,6 +5,7 @@
 #include <new>
 
 #include <zrdconv/bitmap_writer.h>
+#include <zrdconv/file_replacement.h>
 #include <zrdconv/gray_raster.h>
 #include <zrdconv/terrain_map.h>
 
@@ -45,8 +46,9 @@ int RunConversion(int argc, const char* const* argv, std::FILE* out)
         return detail::Fail(out, detail::kNoMemory);
     }
     BuildGrayRaster(map, reduce, raster.get());
-    if (WriteBitmap(raster.get(), kRasterWidth, kRasterHeight, 1, outputPath) != 0) {
-        return detail::Fail(out, kCannotWriteBitmap);
+    const int written = WriteBitmap(raster.get(), kRasterWidth, kRasterHeight, 1, outputPath);
+    if (written != 0) {
+        return detail::Fail(out, written == FileReplacement::kNoMemory ? detail::kNoMemory : kCannotWriteBitmap);
     }
     const bool printed = std::fprintf(out, "Sea level set at byte value: %d\n", SeaLevelGray(map, reduce)) >= 0;
     return detail::Finish(out, printed, 0);

@@ -69,8 +69,11 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
     // The map may be someone's only copy of their work: it reaches the disk
     // before it takes the old file's place.
     FileReplacement file;
-    if (file.Open(outputPath, FileReplacement::kPrecious) != 0 || file.Write(map.Bytes(), map.Size()) != 0 ||
-        file.Commit() != 0) {
+    const int opened = file.Open(outputPath, FileReplacement::kPrecious);
+    if (opened == FileReplacement::kNoMemory) {
+        return detail::Fail(out, detail::kNoMemory);
+    }
+    if (opened != 0 || file.Write(map.Bytes(), map.Size()) != 0 || file.Commit() != 0) {
         return detail::Fail(out, kCannotWriteMap);
     }
     const bool printed = std::fprintf(out, "Changed %d of %d heights.\n", changed, kMapCells) >= 0;

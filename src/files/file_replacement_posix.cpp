@@ -32,7 +32,10 @@ struct FileReplacement::Paths {
 
 namespace {
 
-enum class TargetKind { kMissing, kRegular, kDirect };
+// What stands at the path decides how it is written. kUnknown: it could
+// not be told (a failing disk, short memory, a loop of links); it is never
+// written then, since writing it directly could destroy a file.
+enum class TargetKind { kMissing, kRegular, kDirect, kUnknown };
 
 bool UnderSystemFolder(const char* path)
 {
@@ -44,13 +47,12 @@ bool UnderSystemFolder(const char* path)
 // Follows symbolic links from `path` to the file they lead to, as the
 // kernel would, writing its path to `target`. A relative link is taken
 // from the folder of the link. Anything unexpected (a loop, a path too
-// long, an error other than "does not exist") leaves the path to be
-// written directly, where the open reports it as before.
+// long, an error other than "does not exist") is kUnknown.
 TargetKind ResolveTarget(const char* path, char (&target)[PATH_MAX], struct stat& status)
 {
     const std::size_t pathLength = std::strlen(path);
     if (pathLength == 0 || pathLength >= PATH_MAX) {
-        return TargetKind::kDirect;
+        return TargetKind::kUnknown;
     }
     std::memcpy(target, path, pathLength + 1);
     constexpr int kMaxLinks = 40;
@@ -59,7 +61,7 @@ TargetKind ResolveTarget(const char* path, char (&target)[PATH_MAX], struct stat
             return TargetKind::kDirect;
         }
         if (lstat(target, &status) != 0) {
-            return errno == ENOENT ? TargetKind::kMissing : TargetKind::kDirect;
+            return errno == ENOENT ? TargetKind::kMissing : TargetKind::kUnknown;
         }
         if (S_ISREG(status.st_mode)) {
             return TargetKind::kRegular;
@@ -70,17 +72,42 @@ TargetKind ResolveTarget(const char* path, char (&target)[PATH_MAX], struct stat
         char link[PATH_MAX];
         const ssize_t linkLength = readlink(target, link, sizeof link);
         if (linkLength <= 0 || static_cast<std::size_t>(linkLength) >= sizeof link) {
-            return TargetKind::kDirect;
+            return TargetKind::kUnknown;
         }
         const std::size_t length = static_cast<std::size_t>(linkLength);
         const std::size_t folderLength = link[0] == '/' ? 0 : BaseNameStart(target, std::strlen(target));
         if (folderLength + length >= PATH_MAX) {
-            return TargetKind::kDirect;
+            return TargetKind::kUnknown;
         }
         std::memcpy(target + folderLength, link, length);
         target[folderLength + length] = '\0';
     }
-    return TargetKind::kDirect;
+    return TargetKind::kUnknown;
+}
+
+// Makes a rename in the folder of `path` durable. A folder that cannot be
+// opened, or a file system that cannot sync one, is no failure: there is
+// nothing more to be had there. A failing sync is.
+bool SyncFolderOf(const char* path)
+{
+    const std::size_t baseStart = BaseNameStart(path, std::strlen(path));
+    char folder[PATH_MAX];
+    if (baseStart == 0) {
+        std::memcpy(folder, ".", 2);
+    } else {
+        std::memcpy(folder, path, baseStart);
+        folder[baseStart] = '\0';
+    }
+    int fd;
+    do {
+        fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return true;
+    }
+    const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+    const bool closed = close(fd) == 0;
+    return synced && closed;
 }
 
 int OpenDirect(const char* path, int extraFlags)
@@ -103,13 +130,22 @@ int FileReplacement::Open(const char* path, Durability durability)
     if (!paths_) {
         paths_.reset(new (std::nothrow) Paths);
         if (!paths_) {
-            return -1;
+            return kNoMemory;
         }
     }
     paths_->tempExists = false;
 
     struct stat status;
     const TargetKind kind = ResolveTarget(path, paths_->target, status);
+    if (kind == TargetKind::kUnknown) {
+        return -1;
+    }
+    // A file that this process could not open for writing is protected,
+    // and renaming over it would get round that: it stays as it is. Root
+    // passes, as it would with open().
+    if (kind == TargetKind::kRegular && faccessat(AT_FDCWD, paths_->target, W_OK, AT_EACCESS) != 0) {
+        return -1;
+    }
     int fd = -1;
     if (kind != TargetKind::kDirect) {
         const std::size_t randomAt = TempNameFor(paths_->target, paths_->temp, sizeof paths_->temp);
@@ -203,6 +239,9 @@ int FileReplacement::Commit()
         ok = rename(paths_->temp, paths_->target) == 0;
         if (ok) {
             paths_->tempExists = false;
+            // The new name is only on the disk once its folder is: until
+            // then a power cut can bring back the old file.
+            ok = durability_ != kPrecious || SyncFolderOf(paths_->target);
         }
     }
     if (!ok) {

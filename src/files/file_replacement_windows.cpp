@@ -27,12 +27,20 @@ struct FileReplacement::Paths {
     std::unique_ptr<wchar_t[]> target;  // the file that is replaced
     std::unique_ptr<wchar_t[]> temp;
     std::unique_ptr<wchar_t[]> direct;  // what is written when not replacing
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // what the new file takes on
     bool tempExists = false;
 };
 
 namespace {
 
-enum class TargetKind { kMissing, kRegular, kDirect };
+// What stands at the path decides how it is written. kUnknown: it could
+// not be told; it is never written then, since writing it directly could
+// destroy a file. kProtected: a read-only file, which stays as it is.
+enum class TargetKind { kMissing, kRegular, kDirect, kUnknown, kProtected };
+
+// The attributes a replaced file passes on to the new one.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text)
 {
@@ -50,7 +58,7 @@ std::unique_ptr<wchar_t[]> CopyOf(const wchar_t* text)
 // link (a reparse point) stays a link and the file it points to is
 // replaced. A dangling link is written through directly, which creates its
 // target and keeps the link.
-TargetKind ResolveTarget(const wchar_t* path, std::unique_ptr<wchar_t[]>& target)
+TargetKind ResolveTarget(const wchar_t* path, std::unique_ptr<wchar_t[]>& target, DWORD& attributes)
 {
     const HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -61,14 +69,22 @@ TargetKind ResolveTarget(const wchar_t* path, std::unique_ptr<wchar_t[]>& target
         // missing.
         if (missing && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
             target = CopyOf(path);
-            return target ? TargetKind::kMissing : TargetKind::kDirect;
+            return target ? TargetKind::kMissing : TargetKind::kUnknown;
         }
-        return TargetKind::kDirect;
+        return missing ? TargetKind::kDirect : TargetKind::kUnknown;
     }
     TargetKind kind = TargetKind::kDirect;
     BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) != 0 &&
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        // A device or a pipe: written directly.
+    } else if (GetFileInformationByHandle(file, &information) == 0) {
+        kind = TargetKind::kUnknown;
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        kind = TargetKind::kUnknown;
+        attributes = information.dwFileAttributes & kKeptAttributes;
+        if (attributes == 0) {
+            attributes = FILE_ATTRIBUTE_NORMAL;
+        }
         // The path the system opened, links resolved: the file to replace.
         // Asked for every file, since not every system (wine, for one)
         // marks a link as a reparse point.
@@ -76,7 +92,8 @@ TargetKind ResolveTarget(const wchar_t* path, std::unique_ptr<wchar_t[]>& target
         if (length != 0) {
             target.reset(new (std::nothrow) wchar_t[length + 1]);
             if (target && GetFinalPathNameByHandleW(file, target.get(), length + 1, FILE_NAME_NORMALIZED) != 0) {
-                kind = TargetKind::kRegular;
+                kind = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? TargetKind::kProtected
+                                                                                    : TargetKind::kRegular;
             }
         }
     }
@@ -100,7 +117,7 @@ int FileReplacement::Open(const char* path, Durability durability)
     if (!paths_) {
         paths_.reset(new (std::nothrow) Paths);
         if (!paths_) {
-            return -1;
+            return kNoMemory;
         }
     }
     paths_->tempExists = false;
@@ -109,13 +126,17 @@ int FileReplacement::Open(const char* path, Durability durability)
         return -1;  // not UTF-8: never guess at another name
     }
 
-    const TargetKind kind = ResolveTarget(paths_->direct.get(), paths_->target);
+    paths_->attributes = FILE_ATTRIBUTE_NORMAL;
+    const TargetKind kind = ResolveTarget(paths_->direct.get(), paths_->target, paths_->attributes);
+    if (kind == TargetKind::kUnknown || kind == TargetKind::kProtected) {
+        return -1;
+    }
     HANDLE file = INVALID_HANDLE_VALUE;
     if (kind != TargetKind::kDirect) {
         const std::size_t capacity = wcslen(paths_->target.get()) + kMaxBaseName + 32;
         paths_->temp.reset(new (std::nothrow) wchar_t[capacity]);
         if (!paths_->temp) {
-            return -1;
+            return kNoMemory;
         }
         const std::size_t randomAt = TempNameFor(paths_->target.get(), paths_->temp.get(), capacity);
         NameSource names(Seed(this, GetCurrentProcessId()));
@@ -187,7 +208,7 @@ int FileReplacement::Commit()
     ok = CloseHandle(file) != 0 && ok;
     if (ok && !direct_) {
         const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durability_ == kPrecious ? MOVEFILE_WRITE_THROUGH : 0);
-        ok = SetFileAttributesW(paths_->temp.get(), FILE_ATTRIBUTE_NORMAL) != 0 &&
+        ok = SetFileAttributesW(paths_->temp.get(), paths_->attributes) != 0 &&
              MoveFileExW(paths_->temp.get(), paths_->target.get(), flags) != 0;
         if (ok) {
             paths_->tempExists = false;

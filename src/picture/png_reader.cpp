@@ -47,7 +47,22 @@ struct Source {
     std::size_t size;
     std::size_t position;
     const char* failure;
+    bool outOfMemory;  // an allocation of libpng's failed: not the file's fault
 };
+
+// libpng allocates through these, like the rest of the library, so that a
+// failed allocation is told from a corrupt file (and tests can make one
+// fail).
+png_voidp Allocate(png_structp png, png_alloc_size_t size)
+{
+    png_voidp memory = new (std::nothrow) unsigned char[size];
+    if (memory == nullptr) {
+        static_cast<Source*>(png_get_mem_ptr(png))->outOfMemory = true;
+    }
+    return memory;
+}
+
+void Release(png_structp /*png*/, png_voidp memory) { delete[] static_cast<unsigned char*>(memory); }
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
@@ -132,8 +147,9 @@ PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTa
         rows[row] = pixels.get() + row * rowBytes;
     }
 
-    Source source{data, size, 0, nullptr};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
+    Source source{data, size, 0, nullptr, false};
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning, &source,
+                                               Allocate, Release);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -156,6 +172,9 @@ PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTa
     }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!read) {
+        if (source.outOfMemory) {
+            return NoMemory();
+        }
         return Corrupt(source.failure != nullptr ? source.failure : "corrupt PNG data");
     }
     if (sizeCheck.result != PictureResult::kOk) {

@@ -3,6 +3,9 @@
 // read back to the heights it shows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,9 +80,9 @@ TEST_F(PatchCommandLineTest, UsageAndRoundTrip)
 }
 
 // The map may be someone's only copy of their work: it reaches the disk
-// before it takes the old file's place. The bitmap, which can be made
-// again, is not forced.
-TEST_F(PatchCommandLineTest, MapIsSyncedBeforeTheRename)
+// before it takes the old file's place, and the new name after. The
+// bitmap, which can be made again, is not forced.
+TEST_F(PatchCommandLineTest, MapIsSyncedBeforeTheRenameAndItsFolderAfter)
 {
     if (UnderRunner()) {
         GTEST_SKIP() << "traces Linux system calls";
@@ -91,19 +94,29 @@ TEST_F(PatchCommandLineTest, MapIsSyncedBeforeTheRename)
     const auto traced = [&](const std::vector<std::string>& command) {
         // LeakSanitizer cannot run under a tracer: in a sanitizer build it
         // would fail the traced run.
-        std::vector<std::string> argv = {"strace", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                         "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
+        std::vector<std::string> argv = {"strace", "-y", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                         "-e", "trace=write,fsync,fdatasync,rename,renameat,renameat2"};
         argv.insert(argv.end(), command.begin(), command.end());
         EXPECT_EQ(RunProcess(argv).status, 0);
         const Bytes bytes = ReadFile(trace);
         return std::string(bytes.begin(), bytes.end());
     };
+    // The order: the new map's bytes, their sync, the rename, then the sync
+    // of the folder, which makes the new name durable.
     const std::string patch = traced({Zrdpatch(), map_, picture_, map_});
+    const std::size_t write = patch.find("write(");
     const std::size_t sync = patch.find("fsync(");
     const std::size_t rename = patch.find("rename");
+    const std::size_t folderSync = rename == std::string::npos ? rename : patch.find("fsync(", rename);
+    ASSERT_NE(write, std::string::npos) << patch;
     ASSERT_NE(sync, std::string::npos) << patch;
     ASSERT_NE(rename, std::string::npos) << patch;
+    ASSERT_NE(folderSync, std::string::npos) << patch;
+    EXPECT_LT(write, sync) << patch;
     EXPECT_LT(sync, rename) << patch;
+    const std::string folderName = dir_.Path("");
+    EXPECT_NE(patch.find("<" + folderName.substr(0, folderName.size() - 1) + ">", folderSync), std::string::npos)
+        << "the folder is synced: " << patch;
 
     const std::string convert = traced({Zrdconv(), map_, picture_});
     EXPECT_EQ(convert.find("fsync("), std::string::npos) << convert;
@@ -136,6 +149,56 @@ TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, LinesOf(Zrdpatch(), test.message));
         EXPECT_EQ(ReadFile(output_), previous);
+    }
+}
+
+// A write-protected output is not replaced by an ordinary user, though the
+// folder would let a new file take its place: the run fails and nothing
+// changes.
+TEST_F(PatchCommandLineTest, WriteProtectedOutputsStayAsTheyAre)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "needs POSIX permissions (.ci/windows checks the read-only attribute)";
+    }
+    if (geteuid() != 0 || RunProcess({"setpriv", "--version"}).status != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run the programs as an unprivileged user";
+    }
+    const std::string folder = dir_.Path("shared");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);
+    const std::string map = folder + "/map.zrd";
+    const std::string picture = folder + "/map.bmp";
+    WriteFile(map, TestMap().bytes());
+    ASSERT_EQ(Run(Zrdconv(), {map, picture}).status, 0);
+    const Bytes edited = ExpectedBitmapOf([](int column, int) { return column % 32 * 8; });
+    WriteFile(picture, edited);
+    const Bytes previousMap = ReadFile(map);
+    for (const std::string& file : {map, picture}) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    }
+    struct Case {
+        std::string executable;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Zrdpatch(), {map, picture, map}, "Error: Could not write .ZRD outfile.\n"},
+        {Zrdpatch(), {map, picture, map, "/r"}, "Error: Could not write .ZRD outfile.\n"},
+        {Zrdconv(), {map, picture}, "Error: Could not write .BMP outfile.\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.args.back());
+        std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                         test.executable};
+        argv.insert(argv.end(), test.args.begin(), test.args.end());
+        const ProcessResult result = RunProcess(argv);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, test.message);
+        EXPECT_EQ(ReadFile(map), previousMap);
+        EXPECT_EQ(ReadFile(picture), edited);
+        EXPECT_EQ(Listing(folder), (std::vector<std::string>{"map.bmp", "map.zrd"}));
     }
 }
 

@@ -5,11 +5,13 @@
 #include "commands/conversion_run.h"
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "allocation_control.h"
 #include "io_failure.h"
+#include "picture_writers.h"
 #include "test_support.h"
 
 using namespace zrdconv;
@@ -223,6 +225,73 @@ TEST_F(PatchRunTest, FailingCloseSyncOrMemoryIsAnErrorAndTheMapIsKept)
         EXPECT_EQ(result.out, test.message);
         EXPECT_EQ(ReadFile(map_), map);
         EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"in.zrd", "picture.bmp"}));
+    }
+}
+
+// The Nth allocation of a run fails, for every N until a run makes no
+// more: each run either succeeds as a clean run does or says "Error: Not
+// enough memory.", and changes nothing. libpng allocates through the
+// library, so its allocations are among them.
+TEST_F(PatchRunTest, EveryAllocationFailureIsReported)
+{
+    const Bytes map = MapBuilder(8).SetHeights([](int column, int row) { return (column + row) % 32; }).bytes();
+    PngSpec png;
+    png.width = 128;
+    png.height = 64;
+    for (int row = 0; row < 64; ++row) {
+        for (int column = 0; column < 128; ++column) {
+            png.samples.push_back(static_cast<unsigned>((column * 3 + row) % 256));
+        }
+    }
+    const std::string pngPicture = dir_.Path("picture.png");
+    WriteFile(pngPicture, MakePng(png));
+    WriteFile(picture_, ExpectedBitmapOf([](int column, int) { return column * 2; }));
+    const Bytes previous(123, 0x5A);
+    struct Case {
+        const char* name;
+        bool patch;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"ZRDCONV", false, {map_, output_}},
+        {"ZRDCONV /r", false, {map_, output_, "/r"}},
+        {"ZRDPATCH with a BMP", true, {map_, picture_, output_}},
+        {"ZRDPATCH with a PNG", true, {map_, pngPicture, output_, "/r"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFile(map_, map);
+        WriteFile(output_, previous);
+        const RunResult clean = test.patch ? Patch(test.args) : Convert(test.args);
+        ASSERT_EQ(clean.status, 0) << clean.out;
+        const Bytes written = ReadFile(output_);
+        int failures = 0;
+        for (int count = 0; count < 10000; ++count) {
+            WriteFile(output_, previous);
+            ResetAllocations();
+            FailAllocationAfter(count);
+            const RunResult result = test.patch ? Patch(test.args) : Convert(test.args);
+            const bool failed = AllocationFailed();
+            ResetAllocations();
+            if (!failed) {
+                EXPECT_EQ(result.status, 0);
+                EXPECT_EQ(ReadFile(output_), written);
+                break;
+            }
+            ++failures;
+            SCOPED_TRACE(::testing::Message() << "allocation " << count + 1 << " fails");
+            if (result.status == 0) {
+                EXPECT_EQ(ReadFile(output_), written) << "a run that recovered writes the same";
+            } else {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_EQ(result.out, "Error: Not enough memory.\n");
+                EXPECT_EQ(ReadFile(output_), previous);
+            }
+            EXPECT_EQ(ReadFile(map_), map);
+            EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"in.zrd", "out.zrd", "picture.bmp", "picture.png"}));
+        }
+        EXPECT_GT(failures, 0) << "the run allocates";
+        std::cout << "[          ] " << test.name << ": " << failures << " allocations failed in turn\n";
     }
 }
 

@@ -424,7 +424,7 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
          "unsupported BMP compression"},
         {"BMP whose pixels start far beyond its end", farOffset, PictureResult::kCorrupt, "truncated"},
         {"BMP with pixel data inside its headers",
-         bmp([](BmpSpec& s) { s.bitCount = 24; s.palette.clear(); s.pixels = Bytes(3 * 8192, 9); s.offBits = 14; }),
+         bmp([](BmpSpec& s) { s.bitCount = 24; s.palette.clear(); s.pixels = Bytes(std::size_t{3} * 8192, 9); s.offBits = 14; }),
          PictureResult::kCorrupt, "pixel data inside the header"},
         {"BMP with non-contiguous bit fields",
          bmp([](BmpSpec& s) {
@@ -432,7 +432,7 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
              s.compression = 3;
              s.palette.clear();
              s.masks = {0x7C01, 0x03E0, 0x001F};
-             s.pixels = Bytes(2 * 8192, 0);
+             s.pixels = Bytes(std::size_t{2} * 8192, 0);
          }),
          PictureResult::kCorrupt, "unsupported bit fields"},
         {"BMP of 8 bits with 16 palette entries and an index of 200", outsideSixteen, PictureResult::kCorrupt,
@@ -536,8 +536,8 @@ TEST(PictureReaderTest, EveryReaderHonoursTheTargetsLayout)
     };
     const Layout layouts[] = {
         {"column by column", 3, 1, 15},
-        {"gaps between pixels and lines", 2, 13, 3 * 13},
-        {"column by column with gaps", 7, 2, 5 * 7},
+        {"gaps between pixels and lines", 2, 13, 39},  // 3 lines of 13
+        {"column by column with gaps", 7, 2, 35},  // 5 columns of 7
     };
     constexpr std::uint8_t kUntouched = 0xEE;
     for (const Fixture& fixture : fixtures) {
@@ -575,7 +575,7 @@ TEST(PictureReaderTest, LargeButLegalFileIsRead)
     for (unsigned i = 0; i < 8192; ++i) {
         spec.samples.push_back(i % 251);
     }
-    spec.text = std::string(300 * 1024, 'z');
+    spec.text = std::string(std::size_t{300} * 1024, 'z');
     const Bytes file = MakePng(spec);
     ASSERT_GT(file.size(), 300u * 1024);
     TempDir dir;
@@ -594,19 +594,19 @@ TEST(PictureReaderTest, OneBitRowsArePaddedToFourBytes)
 {
     for (const int width : {33, 65}) {
         SCOPED_TRACE(::testing::Message() << "width " << width);
-        const std::size_t stride = static_cast<std::size_t>((width + 31) / 32 * 4);
+        const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
         BmpSpec spec;
         spec.width = width;
         spec.height = 2;
         spec.bitCount = 1;
         spec.palette = {0x000000, 0xFFFFFF};
         spec.pixels = Bytes(2 * stride, 0);
-        std::vector<int> expected(static_cast<std::size_t>(2 * width), 0);
+        std::vector<int> expected(2 * static_cast<std::size_t>(width), 0);
         // Bottom row (first in the file): every other pixel white; top row:
         // only its last pixel.
         for (int x = 0; x < width; x += 2) {
             spec.pixels[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-            expected[static_cast<std::size_t>(width + x)] = 255;
+            expected[static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = 255;
         }
         spec.pixels[stride + static_cast<std::size_t>((width - 1) / 8)] |= static_cast<std::uint8_t>(0x80 >> ((width - 1) % 8));
         expected[static_cast<std::size_t>(width - 1)] = 255;

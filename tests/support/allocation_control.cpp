@@ -5,6 +5,7 @@
 namespace {
 int allocationsUntilFailure = -1;  // negative: never fail
 std::size_t largestAllocation = 0;
+bool failed = false;
 }  // namespace
 
 void FailAllocationAfter(int count) { allocationsUntilFailure = count; }
@@ -13,24 +14,44 @@ void ResetAllocations()
 {
     allocationsUntilFailure = -1;
     largestAllocation = 0;
+    failed = false;
 }
+
+bool AllocationFailed() { return failed; }
 
 std::size_t LargestAllocation() { return largestAllocation; }
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+namespace {
+
+void* Allocate(std::size_t size, void* (*allocate)(std::size_t))
 {
     if (size > largestAllocation) {
         largestAllocation = size;
     }
     if (allocationsUntilFailure == 0) {
+        allocationsUntilFailure = -1;
+        failed = true;
         return nullptr;
     }
     if (allocationsUntilFailure > 0) {
         --allocationsUntilFailure;
     }
     try {
-        return ::operator new[](size);
+        return allocate(size);
     } catch (...) {
         return nullptr;
     }
+}
+
+}  // namespace
+
+// Both nothrow forms: arrays, and single objects.
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, [](std::size_t bytes) { return ::operator new[](bytes); });
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, [](std::size_t bytes) { return ::operator new(bytes); });
 }
