@@ -258,10 +258,16 @@ void FileReplacement::Abandon()
         open_ = false;
     }
     if (paths_ && paths_->tempExists) {
-        // Only the temporary file is removed: it is ours alone. If even that
-        // fails, there is nothing more to do; the caller already knows the
-        // replacement failed.
-        (void)unlink(paths_->temp);
+        // Only the temporary file is removed: it is ours alone. A failing
+        // disk or network file system may refuse once, so it is asked
+        // again; if it still refuses, there is nothing more to do, and the
+        // caller already knows the replacement failed.
+        constexpr int kRemoveAttempts = 3;
+        for (int attempt = 0; attempt < kRemoveAttempts; ++attempt) {
+            if (unlink(paths_->temp) == 0 || errno == ENOENT) {
+                break;
+            }
+        }
         paths_->tempExists = false;
     }
 }

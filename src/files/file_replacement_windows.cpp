@@ -228,7 +228,12 @@ void FileReplacement::Abandon()
         open_ = false;
     }
     if (paths_ && paths_->tempExists) {
-        (void)DeleteFileW(paths_->temp.get());
+        // Asked again once or twice, as on POSIX systems.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (DeleteFileW(paths_->temp.get()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND) {
+                break;
+            }
+        }
         paths_->tempExists = false;
     }
 }
