@@ -22,6 +22,9 @@ if(WIN32)
   install(TARGETS ${zrdconv_commands} RUNTIME DESTINATION . COMPONENT Runtime)
   install(FILES cmake/windows/README.txt DESTINATION . COMPONENT Runtime)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT Runtime)
+  # The executables hold libpng and zlib: their licences come with them.
+  install(FILES ${zrdconv_png_dir}/LICENSE DESTINATION . RENAME LICENSE-libpng.txt COMPONENT Runtime)
+  install(FILES ${zrdconv_zlib_dir}/LICENSE DESTINATION . RENAME LICENSE-zlib.txt COMPONENT Runtime)
   if(NOT ZRDCONV_GROFF)
     message(FATAL_ERROR "The Windows package needs groff for the HTML manual pages: install groff")
   endif()
@@ -79,10 +82,15 @@ install(FILES ${PROJECT_BINARY_DIR}/zrdconvConfig.cmake ${PROJECT_BINARY_DIR}/zr
 # zrdconv.pc finds its prefix from its own place, so an unpacked archive
 # works wherever it lies.
 file(RELATIVE_PATH zrdconv_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-set(ZRDCONV_PC_REQUIRES "")
-if(ZRDCONV_PNG)
-  # The library is static only, so its users link libpng themselves.
-  set(ZRDCONV_PC_REQUIRES "Requires: libpng")
+# The library is static only, so its users link libpng too: the system's,
+# or the one built here from Debian's sources, installed beside it.
+set(ZRDCONV_PC_REQUIRES "Requires: libpng")
+set(ZRDCONV_PC_BUNDLED "")
+if(ZRDCONV_BUNDLED_PNG)
+  set(ZRDCONV_PC_REQUIRES "")
+  set(ZRDCONV_PC_BUNDLED " -lzrdconv-png -lzrdconv-zlib")
+  install(TARGETS zrdconv_png zrdconv_zlib EXPORT zrdconvTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 endif()
 configure_file(cmake/zrdconv.pc.in ${PROJECT_BINARY_DIR}/zrdconv.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zrdconv.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
@@ -132,7 +140,7 @@ A small static C++17 library for programs that read terrain map files
 or to a file, read BMP, PNG and PNM pictures back into map heights, and
 replace files safely. It comes with a CMake package (find_package(zrdconv))
 and a pkg-config file (zrdconv.pc).")
-if(ZRDCONV_PNG)
+if(NOT ZRDCONV_BUNDLED_PNG)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libpng-dev")  # the library's users link libpng
 endif()
 if(ZRDCONV_STATIC)

@@ -1,43 +1,19 @@
 #include "picture/png_reader.h"
 
-#include <cstring>
-
-#include "picture/byte_cursor.h"
-#include "picture/picture_rules.h"
-
-#ifdef ZRDCONV_HAVE_LIBPNG
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <new>
-#endif
+
+#include "picture/picture_rules.h"
 
 namespace zrdconv::detail {
 
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-}  // namespace
-
-#ifndef ZRDCONV_HAVE_LIBPNG
-
-bool CanReadPng() { return false; }
-
-PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTarget& /*target*/)
-{
-    if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
-        return Corrupt("not a PNG file");
-    }
-    return Corrupt("this build cannot read PNG");
-}
-
-#else
-
-bool CanReadPng() { return true; }
-
-namespace {
 
 // libpng reads from memory through this, and reports through it: its own
 // messages never reach the user (nothing goes to standard error), only
@@ -221,7 +197,5 @@ PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTa
     }
     return PictureStatus{};
 }
-
-#endif
 
 }  // namespace zrdconv::detail

@@ -1,7 +1,6 @@
 // PNG reader: every colour type and bit depth, interlaced or not, through
 // libpng. Samples are taken as stored: no gamma, colour profile or
 // significant-bits correction is applied, and alpha and tRNS are ignored.
-// A build without libpng (the Windows one) refuses every PNG file.
 #ifndef ZRDCONV_PICTURE_PNG_READER_H
 #define ZRDCONV_PICTURE_PNG_READER_H
 
@@ -13,9 +12,6 @@
 namespace zrdconv::detail {
 
 PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTarget& target);
-
-// Whether this build reads PNG files at all.
-bool CanReadPng();
 
 }  // namespace zrdconv::detail
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "picture_writers.h"
 #include "test_support.h"
 
 namespace {
@@ -132,6 +133,17 @@ TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
     WriteFile(wrongSize, {'P', '5', ' ', '1', '2', '8', ' ', '6', '5', ' ', '2', '5', '5', '\n'});
     const Bytes whole = ExpectedBitmapOf([](int, int) { return 0; });
     WriteFile(truncated, Bytes(whole.begin(), whole.begin() + 5000));
+    PngSpec spec;
+    spec.width = 128;
+    spec.height = 64;
+    spec.samples.assign(8192, 40);
+    const Bytes png = MakePng(spec);
+    const std::string cutPng = dir_.Path("cut.png");
+    WriteFile(cutPng, Bytes(png.begin(), png.end() - 30));
+    Bytes corrupt = png;
+    corrupt[corrupt.size() - 20] ^= 0x55;  // inside the image data: its CRC no longer matches
+    const std::string corruptPng = dir_.Path("corrupt.png");
+    WriteFile(corruptPng, corrupt);
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -141,6 +153,8 @@ TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
         {{map_, wrongSize, output_}, "Error: Picture must be 128 x 64 pixels, not 128 x 65.\n"},
         {{map_, truncated, output_, "/r"}, "Error: Could not read picture: truncated.\n"},
         {{map_, map_, output_}, "Error: Could not read picture: not a BMP, PNG or PNM file.\n"},
+        {{map_, cutPng, output_}, "Error: Could not read picture: truncated.\n"},
+        {{map_, corruptPng, output_, "/r"}, "Error: Could not read picture: corrupt PNG data.\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.message);
@@ -212,10 +226,12 @@ const char* const kPillowScript =
     "gray.save(out + 'pil-L.png'); gray.convert('LA').save(out + 'pil-LA.png')\n"
     "gray.convert('P').save(out + 'pil-P.png'); gray.convert('RGB').save(out + 'pil-RGB.png')\n"
     "gray.convert('RGBA').save(out + 'pil-RGBA.png')\n"
+    "gray.convert('P').save(out + 'pil-P-trns.png', transparency=0)\n"
     "gray.point(lambda v: v * 257, 'I').convert('I;16').save(out + 'pil-I16.png')\n";
 const char* const kImageMagickScript =
     "set -e; convert \"$1\" bmp3:\"$2/im-bmp3.bmp\"; convert \"$1\" -type TrueColor bmp:\"$2/im-v5.bmp\"\n"
     "convert \"$1\" -compress RLE bmp3:\"$2/im-rle8.bmp\"\n"
+    "convert \"$1\" -interlace PNG png:\"$2/im-interlaced.png\"\n"
     "convert \"$1\" -colorspace Gray -depth 16 -define png:color-type=0 -define png:bit-depth=16 \\\n"
     "  png:\"$2/im-gray16.png\"";
 const char* const kNetpbmScript =
@@ -246,12 +262,12 @@ const Writer kWriters[] = {
      {kPython, "-c", "import PIL"},
      {kPython, "-c", kPillowScript, "", ""},
      {"pil-L.bmp", "pil-P.bmp", "pil-RGB.bmp", "pil-L.png", "pil-LA.png", "pil-P.png", "pil-RGB.png",
-      "pil-RGBA.png", "pil-I16.png"}},
+      "pil-RGBA.png", "pil-I16.png", "pil-P-trns.png"}},
     {"ImageMagick",
      "imagemagick",
      {"convert", "-version"},
      {"sh", "-c", kImageMagickScript, "sh", "", ""},
-     {"im-bmp3.bmp", "im-v5.bmp", "im-rle8.bmp", "im-gray16.png"}},
+     {"im-bmp3.bmp", "im-v5.bmp", "im-rle8.bmp", "im-gray16.png", "im-interlaced.png"}},
     {"netpbm",
      "netpbm",
      {"sh", "-c", "command -v bmptopnm && command -v pnmtopng && command -v ppmtobmp && command -v pamtopnm"},
@@ -261,11 +277,10 @@ const Writer kWriters[] = {
 
 class IndependentWriterTest : public PatchCommandLineTest, public ::testing::WithParamInterface<Writer> {};
 
+// The writers run on the build machine; under a runner their pictures go
+// to the Windows build, which must read them as the Linux build does.
 TEST_P(IndependentWriterTest, PicturesGiveTheirHeights)
 {
-    if (UnderRunner()) {
-        GTEST_SKIP() << "the writers run on the build machine; their pictures are checked on Linux";
-    }
     const Writer& writer = GetParam();
     REQUIRE_TOOL(writer.probe, writer.package);
     const MapBuilder map = TestMap();
@@ -289,6 +304,7 @@ TEST_P(IndependentWriterTest, PicturesGiveTheirHeights)
             {"-P.png", 25, 3},   // PNG colour type: palette
             {"rle8", 30, 1},     // BMP compression: BI_RLE8
             {"v5", 14, 124},     // BMP info header size
+            {"interlaced", 28, 1},  // PNG interlace method: Adam7
         };
         for (const auto& variant : variants) {
             if (name.find(variant.namePart) != std::string::npos) {
@@ -296,10 +312,14 @@ TEST_P(IndependentWriterTest, PicturesGiveTheirHeights)
                 EXPECT_EQ(file[variant.offset], variant.value) << "at offset " << variant.offset;
             }
         }
+        if (name.find("trns") != std::string::npos) {
+            const std::string text(file.begin(), file.end());
+            EXPECT_NE(text.find("tRNS"), std::string::npos) << "a palette with transparency";
+        }
         WriteFile(output_, Bytes{});
         const ProcessResult result = Run(Zrdpatch(), {map_, dir_.Path(name), output_});
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, "Changed 0 of 8192 heights.\n");
+        EXPECT_EQ(result.out, LinesOf(Zrdpatch(), "Changed 0 of 8192 heights.\n"));
         EXPECT_EQ(ReadFile(output_), map.bytes());
     }
 }
@@ -311,18 +331,19 @@ INSTANTIATE_TEST_SUITE_P(Writers, IndependentWriterTest, ::testing::ValuesIn(kWr
 // survives it.
 TEST_F(PatchCommandLineTest, BilevelPictureKeepsLowAndHigh)
 {
-    if (UnderRunner()) {
-        GTEST_SKIP() << "the writer runs on the build machine; its picture is checked on Linux";
-    }
     REQUIRE_TOOL((std::vector<std::string>{kPython, "-c", "import PIL"}), "python3-pil");
     const MapBuilder bilevel = TestMap(2);
     WriteFile(map_, bilevel.bytes());
     ASSERT_EQ(Run(Zrdconv(), {map_, picture_}).status, 0);
-    const std::string one = dir_.Path("pil-1.bmp");
-    ASSERT_EQ(RunProcess({kPython, "-c", kBilevelScript, picture_, one}).status, 0);
-    const ProcessResult result = Run(Zrdpatch(), {map_, one, output_});
-    EXPECT_EQ(result.out, "Changed 0 of 8192 heights.\n");
-    EXPECT_EQ(ReadFile(output_), bilevel.bytes());
+    for (const char* name : {"pil-1.bmp", "pil-1.png"}) {
+        SCOPED_TRACE(name);
+        const std::string one = dir_.Path(name);
+        ASSERT_EQ(RunProcess({kPython, "-c", kBilevelScript, picture_, one}).status, 0);
+        const ProcessResult result = Run(Zrdpatch(), {map_, one, output_});
+        EXPECT_EQ(result.out, LinesOf(Zrdpatch(), "Changed 0 of 8192 heights.\n"));
+        EXPECT_EQ(ReadFile(output_), bilevel.bytes());
+    }
 }
+
 
 }  // namespace
