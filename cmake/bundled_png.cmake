@@ -37,6 +37,9 @@ target_include_directories(zrdconv_png PUBLIC
 target_link_libraries(zrdconv_png PUBLIC zrdconv_zlib)
 set_target_properties(zrdconv_png PROPERTIES OUTPUT_NAME zrdconv-png)
 add_library(PNG::PNG ALIAS zrdconv_png)
+foreach(library zrdconv_png zrdconv_zlib)
+  target_compile_options(${library} PRIVATE -ffile-prefix-map=${ZRDCONV_SOURCES}=sources)
+endforeach()
 
 # Their licences go with what they are built into.
 set(ZRDCONV_BUNDLED_LICENSES ${zrdconv_png_dir}/LICENSE ${zrdconv_zlib_dir}/LICENSE)

@@ -4,3 +4,8 @@
 if(CPACK_GENERATOR STREQUAL "DEB")
   unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
 endif()
+# Every time stamp in the packages is the source's date, so that a rebuild
+# of the same commit gives the same bytes.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ZRDCONV_SOURCE_DATE_EPOCH}")
+endif()

@@ -31,7 +31,10 @@ if(WIN32)
   foreach(command IN LISTS zrdconv_commands)
     set(html ${PROJECT_BINARY_DIR}/${command}.html)
     add_custom_command(OUTPUT ${html}
-      COMMAND ${ZRDCONV_GROFF} -man -Thtml -P-l ${PROJECT_SOURCE_DIR}/man/${command}.1 > ${html}
+      COMMAND ${ZRDCONV_GROFF} -man -Thtml -P-l ${PROJECT_SOURCE_DIR}/man/${command}.1 > ${html}.new
+      # groff dates the page when it makes it; the date would change every
+      # build of the package.
+      COMMAND sed -e "/^<!-- CreationDate: .* -->$/d" ${html}.new > ${html}
       DEPENDS ${PROJECT_SOURCE_DIR}/man/${command}.1 VERBATIM)
     add_custom_target(${command}_html ALL DEPENDS ${html})
     install(FILES ${html} DESTINATION . COMPONENT Runtime)
@@ -100,6 +103,7 @@ if(NOT PROJECT_IS_TOP_LEVEL)
 endif()
 
 set(CPACK_PACKAGE_NAME zrdconv)
+set(CPACK_ZRDCONV_SOURCE_DATE_EPOCH ${ZRDCONV_SOURCE_DATE_EPOCH})
 set(CPACK_PACKAGE_VENDOR "ZRDCONV developers")
 # The project has no mail host: this address is a placeholder.
 set(CPACK_PACKAGE_CONTACT "ZRDCONV developers <zrdconv@localhost>")
