@@ -22,6 +22,13 @@ constexpr int kRasterHeight = kMapRows;
 constexpr std::size_t kRasterSize = static_cast<std::size_t>(kRasterWidth) * kRasterHeight;
 constexpr int kGrayPerHeight = 8;
 
+// The level a cell of height `height` shows in the picture (its gray is
+// that times 8).
+constexpr int ShownLevel(int height, int seaLevel, bool reduce)
+{
+    return !reduce ? height : (height > seaLevel ? height - seaLevel : 0);
+}
+
 // Fills `raster` (kRasterSize bytes) from the map.
 void BuildGrayRaster(const TerrainMap& map, bool reduce, std::uint8_t* raster);
 

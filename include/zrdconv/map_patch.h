@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include <zrdconv/gray_raster.h>
 #include <zrdconv/terrain_map.h>
 
 namespace zrdconv {
@@ -25,6 +26,14 @@ int LevelOfGray(int gray);
 // The height a cell gets from the level read back, its old height and the
 // map's sea level.
 int PatchedHeight(int level, int oldHeight, int seaLevel, bool reduce);
+
+// Painting one cell, as a map editor does: set it to a level, or raise or
+// lower the level it shows by one (within 0-31). The levels are those of
+// the picture, so with reduce they follow the rules above: level 0 is at
+// or below the sea, level k above 0 is height k + s. Returns the cell's
+// new height.
+enum class PaintTool { kSet, kRaise, kLower };
+int PaintedHeight(int oldHeight, int seaLevel, bool reduce, PaintTool tool, int level);
 
 // Patches every height of `map` from `gray`: the picture's 128 x 64 values
 // in the map's order, column after column, each from the top line down (as

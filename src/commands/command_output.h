@@ -3,7 +3,11 @@
 #ifndef ZRDCONV_COMMANDS_COMMAND_OUTPUT_H
 #define ZRDCONV_COMMANDS_COMMAND_OUTPUT_H
 
+#include <cstddef>
 #include <cstdio>
+
+#include <zrdconv/picture.h>
+#include <zrdconv/terrain_map.h>
 
 namespace zrdconv::detail {
 
@@ -24,6 +28,22 @@ inline int Finish(std::FILE* out, bool printed, int status)
 }
 
 inline int Fail(std::FILE* out, const char* message) { return Finish(out, std::fputs(message, out) != EOF, 1); }
+
+// ZRDPATCH's line for a picture it could not use (the map editor shows the
+// same): the picture's real size, the reason it could not be read, or the
+// memory it lacked. Writes at most `size` bytes, the newline included.
+inline void PictureErrorLine(const PictureStatus& picture, char* line, std::size_t size)
+{
+    switch (picture.result) {
+    case PictureResult::kWrongSize:
+        (void)std::snprintf(line, size, "Error: Picture must be %d x %d pixels, not %lu x %lu.\n", kMapColumns,
+                            kMapRows, static_cast<unsigned long>(picture.width),
+                            static_cast<unsigned long>(picture.height));
+        break;
+    case PictureResult::kNoMemory: (void)std::snprintf(line, size, "%s", kNoMemory); break;
+    default: (void)std::snprintf(line, size, "Error: Could not read picture: %s.\n", picture.reason); break;
+    }
+}
 
 }  // namespace zrdconv::detail
 

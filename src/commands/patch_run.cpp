@@ -50,18 +50,10 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
     // The grays arrive in the map's order, column by column.
     std::uint8_t gray[kMapCells];
     const PictureStatus picture = ReadPicture(picturePath, GrayTarget{kMapColumns, kMapRows, gray, kMapRows, 1});
-    switch (picture.result) {
-    case PictureResult::kOk: break;
-    case PictureResult::kWrongSize:
-        return detail::Finish(out,
-                              std::fprintf(out, "Error: Picture must be %d x %d pixels, not %lu x %lu.\n", kMapColumns,
-                                           kMapRows, static_cast<unsigned long>(picture.width),
-                                           static_cast<unsigned long>(picture.height)) >= 0,
-                              1);
-    case PictureResult::kNoMemory: return detail::Fail(out, detail::kNoMemory);
-    case PictureResult::kCannotOpen:
-    case PictureResult::kCorrupt:
-        return detail::Finish(out, std::fprintf(out, "Error: Could not read picture: %s.\n", picture.reason) >= 0, 1);
+    if (picture.result != PictureResult::kOk) {
+        char line[128];
+        detail::PictureErrorLine(picture, line, sizeof line);
+        return detail::Fail(out, line);
     }
 
     const int changed = PatchHeights(map, gray, reduce);

@@ -24,6 +24,19 @@ int PatchedHeight(int level, int oldHeight, int seaLevel, bool reduce)
     return oldHeight <= seaLevel ? oldHeight : std::min(seaLevel, kHighest);
 }
 
+int PaintedHeight(int oldHeight, int seaLevel, bool reduce, PaintTool tool, int level)
+{
+    const int shown = ShownLevel(oldHeight, seaLevel, reduce);
+    int wanted = level;
+    if (tool != PaintTool::kSet) {
+        wanted = std::clamp(shown + (tool == PaintTool::kRaise ? 1 : -1), 0, kHighest);
+        if (wanted == shown) {
+            return oldHeight;  // already at the end of the scale
+        }
+    }
+    return PatchedHeight(std::clamp(wanted, 0, kHighest), oldHeight, seaLevel, reduce);
+}
+
 int PatchHeights(TerrainMap& map, const std::uint8_t* gray, bool reduce)
 {
     static_assert(CellOffset(1, 0) - CellOffset(0, 0) == kColumnSize, "columns follow one another");

@@ -112,6 +112,41 @@ TEST(MapPatchTest, HeightsFromLevels)
     }
 }
 
+// Painting a cell moves the level the picture shows, by the same rules as
+// a picture put back: with reduce, level 0 is at or below the sea.
+TEST(MapPatchTest, PaintingMovesTheShownLevel)
+{
+    struct Case {
+        int oldHeight, seaLevel;
+        bool reduce;
+        PaintTool tool;
+        int level;
+        int height;
+    };
+    const Case cases[] = {
+        {20, 5, false, PaintTool::kSet, 7, 7},
+        {10, 5, false, PaintTool::kRaise, 0, 11},
+        {10, 5, false, PaintTool::kLower, 0, 9},
+        {31, 5, false, PaintTool::kRaise, 0, 31},   // the top stays the top
+        {0, 5, false, PaintTool::kLower, 0, 0},     // and the bottom the bottom
+        {20, 5, true, PaintTool::kSet, 0, 5},       // set to the sea: down to it
+        {3, 5, true, PaintTool::kSet, 0, 3},        // already under it: kept
+        {3, 5, true, PaintTool::kSet, 4, 9},        // level 4 is 4 above the sea
+        {3, 5, true, PaintTool::kSet, 30, 31},
+        {3, 5, true, PaintTool::kRaise, 0, 6},      // out of the sea: sea level + 1
+        {6, 5, true, PaintTool::kRaise, 0, 7},
+        {6, 5, true, PaintTool::kLower, 0, 5},      // level 1 down to the sea
+        {3, 5, true, PaintTool::kLower, 0, 3},      // under the sea already
+        {31, 5, true, PaintTool::kRaise, 0, 31},
+        {10, 40, true, PaintTool::kRaise, 0, 31},   // a sea above every height
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(PaintedHeight(test.oldHeight, test.seaLevel, test.reduce, test.tool, test.level), test.height)
+            << "old " << test.oldHeight << ", sea " << test.seaLevel << (test.reduce ? ", reduced" : "")
+            << ", tool " << static_cast<int>(test.tool) << ", level " << test.level;
+    }
+}
+
 // The patch of a whole map, plain and vectorised, agrees cell by cell with
 // the rules, for every gray with many old heights, in both modes and at sea
 // levels below, inside and above the heights.
