@@ -16,7 +16,8 @@ if(NOT EXISTS ${zrdconv_png_dir}/png.c OR NOT EXISTS ${zrdconv_zlib_dir}/zlib.h)
 endif()
 enable_language(C)
 
-set(zrdconv_zlib_files adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate
+# The gz* file functions are left out: libpng needs none of them.
+set(zrdconv_zlib_files adler32 compress crc32 deflate infback inffast inflate
   inftrees trees uncompr zutil)
 list(TRANSFORM zrdconv_zlib_files PREPEND ${zrdconv_zlib_dir}/)
 list(TRANSFORM zrdconv_zlib_files APPEND .c)

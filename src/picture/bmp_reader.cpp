@@ -126,7 +126,8 @@ private:
     PictureStatus DecodeRle();
     std::uint8_t* Line(std::int64_t fileRow) const
     {
-        return target_.Line(header_.height < 0 ? fileRow : target_.height - 1 - fileRow);
+        // Rows are within the target's height, an int.
+        return target_.Line(static_cast<std::ptrdiff_t>(header_.height < 0 ? fileRow : target_.height - 1 - fileRow));
     }
 
     const std::uint8_t* data_;
@@ -309,7 +310,7 @@ PictureStatus Decoder::DecodeRle()
     const std::int64_t width = target_.width;
     const std::int64_t height = target_.height;
     for (std::int64_t line = 0; line < height; ++line) {
-        std::uint8_t* out = target_.Line(line);
+        std::uint8_t* out = target_.Line(static_cast<std::ptrdiff_t>(line));
         for (std::int64_t x = 0; x < width; ++x) {
             out[x * target_.pixelStep] = paletteGray_[0];
         }

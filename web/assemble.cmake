@@ -1,0 +1,15 @@
+# Puts the style, the WebAssembly module and the page's script into the
+# page's HTML, where its placeholder comments stand: one file that needs
+# nothing else.
+file(READ "${TEMPLATE}" page)
+file(READ "${STYLE}" style)
+file(READ "${MODULE}" module)
+file(READ "${SCRIPT}" script)
+foreach(part style module script)
+  string(FIND "${page}" "/*@${part}@*/" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${TEMPLATE} has no place for the ${part}")
+  endif()
+  string(REPLACE "/*@${part}@*/" "${${part}}" page "${page}")
+endforeach()
+file(WRITE "${OUTPUT}" "${page}")

@@ -1,0 +1,161 @@
+// The map editor's binding: plain C functions over the library, for the
+// page's JavaScript. The page only moves bytes between the user's files,
+// these functions and the screen; every byte it saves and every gray it
+// shows comes from here.
+//
+// There is one map at a time. Buffers handed to the page (the view, the
+// map's bytes, an encoded bitmap, a message) stay valid until the next
+// call that changes them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <emscripten/emscripten.h>
+
+#include <zrdconv/bitmap_writer.h>
+#include <zrdconv/gray_raster.h>
+#include <zrdconv/map_patch.h>
+#include <zrdconv/picture.h>
+#include <zrdconv/terrain_map.h>
+
+#include "commands/command_output.h"
+
+namespace {
+
+using namespace zrdconv;
+
+TerrainMap* editedMap = nullptr;
+std::uint8_t raster[kRasterSize];
+std::uint8_t view[kRasterSize * 4];  // RGBA, the top line first
+std::uint8_t* bitmap = nullptr;
+std::size_t bitmapSize = 0;
+char message[128] = "";
+
+// A message without the newline that ends the commands' lines.
+void SetMessage(const char* line)
+{
+    (void)std::snprintf(message, sizeof message, "%s", line);
+    const std::size_t length = std::strlen(message);
+    if (length > 0 && message[length - 1] == '\n') {
+        message[length - 1] = '\0';
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// The largest map file that is read, as ZRDPATCH reads it.
+EMSCRIPTEN_KEEPALIVE double zrd_max_map_size() { return static_cast<double>(kMaxMapFile); }
+
+// Takes `size` bytes as the map, as ZRDPATCH reads a map file: a short one
+// is extended with zeros, bytes after the image are kept. Returns 0, or -1
+// with zrd_message() set; the map before stays then.
+EMSCRIPTEN_KEEPALIVE int zrd_load(const std::uint8_t* data, std::size_t size)
+{
+    if (editedMap == nullptr) {
+        editedMap = new (std::nothrow) TerrainMap;
+        if (editedMap == nullptr) {
+            SetMessage(detail::kNoMemory);
+            return -1;
+        }
+    }
+    switch (editedMap->Assign(data, size)) {
+    case MapResult::kOk: return 0;
+    case MapResult::kNoMemory: SetMessage(detail::kNoMemory); return -1;
+    default: SetMessage(detail::kCannotOpenMap); return -1;
+    }
+}
+
+// Refuses a map file too large to read, with ZRDPATCH's message.
+EMSCRIPTEN_KEEPALIVE int zrd_refuse_map()
+{
+    SetMessage(detail::kCannotOpenMap);
+    return -1;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_map_data() { return editedMap->Bytes(); }
+EMSCRIPTEN_KEEPALIVE std::size_t zrd_map_size() { return editedMap->Size(); }
+
+// What ZRDCONV reports: the gray of the sea level in that view.
+EMSCRIPTEN_KEEPALIVE int zrd_sea_level_gray(int reduce) { return SeaLevelGray(*editedMap, reduce != 0); }
+
+// ZRDCONV's picture of the map as RGBA pixels, the top line first.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce)
+{
+    BuildGrayRaster(*editedMap, reduce != 0, raster);
+    std::uint8_t* out = view;
+    for (int line = 0; line < kRasterHeight; ++line) {
+        const std::uint8_t* in = raster + static_cast<std::size_t>(kRasterHeight - 1 - line) * kRasterWidth;
+        for (int column = 0; column < kRasterWidth; ++column, out += 4) {
+            out[0] = out[1] = out[2] = in[column];
+            out[3] = 255;
+        }
+    }
+    return view;
+}
+
+EMSCRIPTEN_KEEPALIVE int zrd_height_at(int column, int row) { return editedMap->HeightAt(column, row); }
+
+// Paints one cell: tool 0 sets the shown level to `level`, 1 raises and 2
+// lowers it by one. Returns 1 when the cell's height changed.
+EMSCRIPTEN_KEEPALIVE int zrd_paint(int column, int row, int tool, int level, int reduce)
+{
+    if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows || tool < 0 || tool > 2) {
+        return 0;
+    }
+    const int oldHeight = editedMap->HeightAt(column, row);
+    const int height = PaintedHeight(oldHeight, editedMap->SeaLevel(), reduce != 0, static_cast<PaintTool>(tool), level);
+    editedMap->SetHeight(column, row, height);
+    return height != oldHeight ? 1 : 0;
+}
+
+// Puts the heights of a picture (`size` bytes of BMP, PNG or PNM) into the
+// map, as ZRDPATCH does. Returns how many heights changed, or -1 with
+// ZRDPATCH's error line in zrd_message(); the map is unchanged then.
+EMSCRIPTEN_KEEPALIVE int zrd_import(const std::uint8_t* data, std::size_t size, int reduce)
+{
+    std::uint8_t gray[kMapCells];
+    const PictureStatus picture = DecodePicture(data, size, GrayTarget{kMapColumns, kMapRows, gray, kMapRows, 1});
+    if (picture.result != PictureResult::kOk) {
+        char line[sizeof message];
+        detail::PictureErrorLine(picture, line, sizeof line);
+        SetMessage(line);
+        return -1;
+    }
+    return PatchHeights(*editedMap, gray, reduce != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zrd_message() { return message; }
+
+// Encodes the bitmap ZRDCONV writes for the map. Returns its size, or 0
+// with zrd_message() set.
+EMSCRIPTEN_KEEPALIVE std::size_t zrd_encode_bitmap(int reduce)
+{
+    BuildGrayRaster(*editedMap, reduce != 0, raster);
+    const std::uint32_t size = BitmapFileSize(kRasterWidth, kRasterHeight, 1);
+    if (bitmap == nullptr) {
+        bitmap = new (std::nothrow) std::uint8_t[size];
+        if (bitmap == nullptr) {
+            SetMessage(detail::kNoMemory);
+            return 0;
+        }
+    }
+    bitmapSize = 0;
+    const auto append = [](void*, const std::uint8_t* bytes, std::size_t count) {
+        std::memcpy(bitmap + bitmapSize, bytes, count);
+        bitmapSize += count;
+        return 0;
+    };
+    if (EncodeBitmap(raster, kRasterWidth, kRasterHeight, 1, append, nullptr) != 0 || bitmapSize != size) {
+        SetMessage("Error: Could not write .BMP outfile.");
+        return 0;
+    }
+    return bitmapSize;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_bitmap_data() { return bitmap; }
+
+}  // extern "C"
