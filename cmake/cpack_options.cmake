@@ -3,6 +3,9 @@
 # put in front of it.
 if(CPACK_GENERATOR STREQUAL "DEB")
   unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+  # One package for the commands, one for the library; the map editor's
+  # page goes in the TGZ.
+  set(CPACK_COMPONENTS_ALL Runtime Development)
 endif()
 # Every time stamp in the packages is the source's date, so that a rebuild
 # of the same commit gives the same bytes.

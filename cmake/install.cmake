@@ -21,6 +21,8 @@ if(WIN32)
   # manual pages as HTML, since Windows has no man.
   install(TARGETS ${zrdconv_commands} RUNTIME DESTINATION . COMPONENT Runtime)
   install(FILES cmake/windows/README.txt DESTINATION . COMPONENT Runtime)
+  set(zrdconv_page_dir .)
+  set(zrdconv_page_component Runtime)  # the ZIP holds what a Windows user runs
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT Runtime)
   # The executables hold libpng and zlib: their licences come with them.
   install(FILES ${zrdconv_png_dir}/LICENSE DESTINATION . RENAME LICENSE-libpng.txt COMPONENT Runtime)
@@ -41,6 +43,8 @@ if(WIN32)
   endforeach()
 else()
   install(TARGETS ${zrdconv_commands} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  set(zrdconv_page_dir ${CMAKE_INSTALL_DATADIR}/zrdconv)
+  set(zrdconv_page_component Page)  # in the TGZ; the DEBs stay as they are
   # Manual pages and the changelog compressed, as Debian wants them; gzip
   # -n leaves out the time stamp, so the packages are reproducible.
   if(NOT ZRDCONV_GZIP)
@@ -66,6 +70,14 @@ else()
     install(FILES LICENSE DESTINATION ${dir} RENAME copyright COMPONENT ${component})
     install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${dir} COMPONENT ${component})
   endforeach()
+endif()
+
+# The map editor's page, when it has been built (.ci/web).
+if(EXISTS ${ZRDCONV_PAGE})
+  message(STATUS "The packages hold the map editor ${ZRDCONV_PAGE}")
+  install(FILES ${ZRDCONV_PAGE} DESTINATION ${zrdconv_page_dir} COMPONENT ${zrdconv_page_component})
+else()
+  message(STATUS "The packages hold no map editor: ${ZRDCONV_PAGE} is not built")
 endif()
 
 # The library for other programs.
