@@ -216,6 +216,48 @@ TEST_F(PatchCommandLineTest, WriteProtectedOutputsStayAsTheyAre)
     }
 }
 
+// 16-bit samples count whole: each cell's sample lies just above the gray
+// halfway to the level below (8 h - 4 - 0.498), so a reader that dropped
+// the low byte or scaled by 256 would read the level below. In a gray PNG,
+// an RGB PNG and a PGM; under a runner, the Windows build reads them.
+TEST_F(PatchCommandLineTest, SixteenBitSamplesCountWhole)
+{
+    const MapBuilder map = TestMap();
+    const auto sample = [&map](int column, int line) {
+        const int height = map.bytes()[MapBuilder::CellOffset(column, line)] & 0x1F;
+        return height == 0 ? 0u : static_cast<unsigned>((8 * height - 4) * 257 - 128);
+    };
+    PngSpec gray;
+    gray.width = 128;
+    gray.height = 64;
+    gray.bitDepth = 16;
+    PngSpec rgb = gray;
+    rgb.colorType = PNG_COLOR_TYPE_RGB;
+    std::string pgm = "P5 128 64 65535\n";
+    for (int line = 0; line < 64; ++line) {
+        for (int column = 0; column < 128; ++column) {
+            const unsigned value = sample(column, line);
+            gray.samples.push_back(value);
+            rgb.samples.insert(rgb.samples.end(), {value, value, value});
+            pgm += static_cast<char>(value >> 8);
+            pgm += static_cast<char>(value & 0xFF);
+        }
+    }
+    WriteFile(map_, map.bytes());
+    const std::pair<const char*, Bytes> pictures[] = {
+        {"gray16.png", MakePng(gray)},
+        {"rgb16.png", MakePng(rgb)},
+        {"gray16.pgm", Bytes(pgm.begin(), pgm.end())},
+    };
+    for (const auto& [name, bytes] : pictures) {
+        SCOPED_TRACE(name);
+        WriteFile(dir_.Path(name), bytes);
+        const ProcessResult result = Run(Zrdpatch(), {map_, dir_.Path(name), output_});
+        EXPECT_EQ(result.out, LinesOf(Zrdpatch(), "Changed 0 of 8192 heights.\n"));
+        EXPECT_EQ(ReadFile(output_), map.bytes());
+    }
+}
+
 // The writers' scripts: $1 (or sys.argv[1]) is the bitmap ZRDCONV drew,
 // $2 the folder for their pictures.
 const char* const kPillowScript =
