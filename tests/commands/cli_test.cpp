@@ -187,15 +187,13 @@ TEST_F(CommandLineTest, DevicesAreWrittenAsBefore)
 // they may write: the run still succeeds, writing the file in place.
 TEST_F(CommandLineTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace)
 {
-    if (UnderRunner()) {
-        GTEST_SKIP() << "needs POSIX permissions";
-    }
-    if (geteuid() != 0 || RunProcess({"setpriv", "--version"}).status != 0) {
+    const std::string folder = dir_.Path("read-only");
+    const std::string output = folder + "/out.bmp";
+    const std::vector<std::string> asNobody = AsNobody({Executable(), input_, output});
+    if (asNobody.empty()) {
         GTEST_SKIP() << "needs root and setpriv to run the program as an unprivileged user";
     }
-    const std::string folder = dir_.Path("read-only");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    const std::string output = folder + "/out.bmp";
     WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 5; }).SetSeaLevel(1).bytes());
     // Longer than the bitmap: nothing of it may remain.
     WriteFile(output, Bytes(20000, 0x77));
@@ -204,8 +202,7 @@ TEST_F(CommandLineTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace)
     ASSERT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);
     ASSERT_EQ(chmod(input_.c_str(), 0644), 0);
 
-    const ProcessResult result = RunProcess(
-        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", Executable(), input_, output});
+    const ProcessResult result = RunProcess(asNobody);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out, "Sea level set at byte value: 8\n");
     EXPECT_EQ(ReadFile(output), ExpectedBitmapOf([](int, int) { return 40; }));

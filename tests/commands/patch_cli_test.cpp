@@ -171,11 +171,8 @@ TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
 // changes.
 TEST_F(PatchCommandLineTest, WriteProtectedOutputsStayAsTheyAre)
 {
-    if (UnderRunner()) {
-        GTEST_SKIP() << "needs POSIX permissions (.ci/windows checks the read-only attribute)";
-    }
-    if (geteuid() != 0 || RunProcess({"setpriv", "--version"}).status != 0) {
-        GTEST_SKIP() << "needs root and setpriv to run the programs as an unprivileged user";
+    if (AsNobody({"true"}).empty()) {
+        GTEST_SKIP() << "needs root, setpriv and POSIX permissions (.ci/windows checks the read-only attribute)";
     }
     const std::string folder = dir_.Path("shared");
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
@@ -204,10 +201,9 @@ TEST_F(PatchCommandLineTest, WriteProtectedOutputsStayAsTheyAre)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.args.back());
-        std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                         test.executable};
-        argv.insert(argv.end(), test.args.begin(), test.args.end());
-        const ProcessResult result = RunProcess(argv);
+        std::vector<std::string> command = {test.executable};
+        command.insert(command.end(), test.args.begin(), test.args.end());
+        const ProcessResult result = RunProcess(AsNobody(command));
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, test.message);
         EXPECT_EQ(ReadFile(map), previousMap);

@@ -1,5 +1,7 @@
 #include "cli_support.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 std::string ExecutableFrom(const char* variable, const char* built)
@@ -31,3 +33,13 @@ std::string LinesOf(const std::string& executable, std::string text)
 }
 
 bool HaveTool(const std::vector<std::string>& probe) { return RunProcess(probe).status == 0; }
+
+std::vector<std::string> AsNobody(const std::vector<std::string>& command)
+{
+    if (UnderRunner() || geteuid() != 0 || !HaveTool({"setpriv", "--version"})) {
+        return {};
+    }
+    std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+}

@@ -25,6 +25,11 @@ std::vector<std::string> CommandFor(const std::string& executable);
 // `text` as `executable` writes it to standard output.
 std::string LinesOf(const std::string& executable, std::string text);
 
+// The command line that runs `command` as the unprivileged user nobody
+// (uid and gid 65534), or an empty one when this process cannot: that
+// takes root and setpriv, and a Linux build to run.
+std::vector<std::string> AsNobody(const std::vector<std::string>& command);
+
 // Whether an outside program that a test needs can run (`probe` exits 0).
 bool HaveTool(const std::vector<std::string>& probe);
 
