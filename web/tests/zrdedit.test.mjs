@@ -271,6 +271,41 @@ describe("zrdedit.html", { skip: skip ?? false }, () => {
     assert.deepEqual((await download(page, "Save map")).bytes, Buffer.concat([short, Buffer.alloc(40988 - 20000)]));
   });
 
+  test("every control is reached with Tab, and unsaved changes ask before the page closes", async () => {
+    const page = await fresh();
+    await openMap(page, sample("island.zrd"));
+    await choose({ tool: "Set", height: 3 });
+    await clickCell(page, 30, 30);
+    await page.locator("body").focus();
+    const reached = new Set();
+    for (let i = 0; i < 30; ++i) {
+      await page.keyboard.press("Tab");
+      reached.add(await page.evaluate(() => {
+        const element = document.activeElement;
+        return element.getAttribute("aria-label") ?? element.labels?.[0]?.textContent.trim() ?? element.textContent.trim();
+      }));
+    }
+    for (const name of ["Open map", "Import picture", "Save map", "Save picture", "Undo", "Reduce to sea level",
+      "Height", "Set", "1", "Map"]) {
+      assert.ok(reached.has(name), `${name} is reached with Tab (reached: ${[...reached].join(", ")})`);
+    }
+    // Radio groups take one Tab stop each and move with the arrow keys.
+    await page.getByRole("radio", { name: "Set", exact: true }).focus();
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await page.getByRole("radio", { name: "Raise", exact: true }).isChecked(), true);
+
+    let asked = false;
+    page.on("dialog", async (dialog) => {
+      asked = dialog.type() === "beforeunload";
+      await dialog.dismiss();
+    });
+    await page.close({ runBeforeUnload: true });
+    await page.waitForTimeout(200);
+    assert.equal(asked, true, "closing with unsaved changes asks first");
+    await session.context.close();
+    session = null;
+  });
+
   test("the page runs from file:// and asks nothing of the network", async () => {
     const page = await fresh();
     await openMap(page, sample("ramp.zrd"), "ramp.zrd");
