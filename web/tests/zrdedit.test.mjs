@@ -22,11 +22,6 @@ async function fresh() {
   return session.page;
 }
 
-async function check(name, value) {
-  await session.page.getByLabel(name, { exact: true }).check();
-  return value;
-}
-
 async function choose({ tool = "Set", brush = "1", height = null, reduce = false } = {}) {
   const page = session.page;
   await page.getByRole("radio", { name: tool, exact: true }).check();
@@ -119,7 +114,6 @@ describe("zrdedit.html", { skip: skip ?? false }, () => {
     const at = 128 * 18 + 2 * 9;
     expected[at] = (expected[at] & 0xe0) | 23;
     assert.deepEqual(saved.bytes, expected);
-    await (await cellPoint(page, 17, 9)).x;
     const point = await cellPoint(page, 17, 9);
     await page.mouse.move(point.x, point.y);
     assert.equal(await page.locator("#cell").textContent(), "Column 17, row 9: height 23");
