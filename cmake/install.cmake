@@ -20,7 +20,12 @@ if(WIN32)
   # project's README.md is about building on Linux), the licence and the
   # manual pages as HTML, since Windows has no man.
   install(TARGETS ${zrdconv_commands} RUNTIME DESTINATION . COMPONENT Runtime)
-  install(FILES cmake/windows/README.txt DESTINATION . COMPONENT Runtime)
+  # Its paragraph on the map editor only when the ZIP holds the page,
+  # which is decided when the ZIP is made (below).
+  install(CODE "set(zrdconv_readme \"${PROJECT_SOURCE_DIR}/cmake/windows/README.txt\")
+set(zrdconv_page \"${ZRDCONV_PAGE}\")
+set(zrdconv_readme_copy \"${PROJECT_BINARY_DIR}/README.txt\")" COMPONENT Runtime)
+  install(SCRIPT cmake/windows/install_readme.cmake COMPONENT Runtime)
   set(zrdconv_page_dir .)
   set(zrdconv_page_component Runtime)  # the ZIP holds what a Windows user runs
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT Runtime)
@@ -72,13 +77,10 @@ else()
   endforeach()
 endif()
 
-# The map editor's page, when it has been built (.ci/web).
-if(EXISTS ${ZRDCONV_PAGE})
-  message(STATUS "The packages hold the map editor ${ZRDCONV_PAGE}")
-  install(FILES ${ZRDCONV_PAGE} DESTINATION ${zrdconv_page_dir} COMPONENT ${zrdconv_page_component})
-else()
-  message(STATUS "The packages hold no map editor: ${ZRDCONV_PAGE} is not built")
-endif()
+# The map editor's page, when it has been built (.ci/web): whether it is
+# there is told when installing or packaging, not when configuring, since
+# the README builds the page after this folder is configured.
+install(FILES ${ZRDCONV_PAGE} DESTINATION ${zrdconv_page_dir} COMPONENT ${zrdconv_page_component} OPTIONAL)
 
 # The library for other programs.
 include(CMakePackageConfigHelpers)

@@ -30,7 +30,8 @@ const state = {
 function withBytes(bytes, use) {
   const pointer = zrd._malloc(Math.max(bytes.length, 1));
   if (pointer === 0) {
-    throw new Error("Error: Not enough memory.");
+    zrd._zrd_no_memory();
+    throw new Error(message());
   }
   zrd.HEAPU8.set(bytes, pointer);
   try {
@@ -86,7 +87,7 @@ function requestDraw() {
 }
 
 function showStatus() {
-  const lines = [`Sea level set at byte value: ${zrd._zrd_sea_level_gray(reduce())}`];
+  const lines = [zrd.UTF8ToString(zrd._zrd_sea_level_line(reduce()))];
   if (state.imported !== null) {
     lines.push(state.imported);
   }
@@ -180,7 +181,7 @@ async function importPicture(file) {
     return;
   }
   showError("");
-  state.imported = `Changed ${changed} of ${COLUMNS * ROWS} heights.`;
+  state.imported = message();
   if (changed > 0) {
     pushStep(before);
   }

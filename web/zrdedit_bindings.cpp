@@ -20,7 +20,7 @@
 #include <zrdconv/picture.h>
 #include <zrdconv/terrain_map.h>
 
-#include "commands/command_output.h"
+#include "command_messages.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::uint8_t raster[kRasterSize];
 std::uint8_t view[kRasterSize * 4];  // RGBA, the top line first
 std::uint8_t* bitmap = nullptr;
 std::size_t bitmapSize = 0;
-char message[128] = "";
+char message[messages::kLineSize] = "";
 
 // A message without the newline that ends the commands' lines.
 void SetMessage(const char* line)
@@ -58,21 +58,28 @@ EMSCRIPTEN_KEEPALIVE int zrd_load(const std::uint8_t* data, std::size_t size)
     if (editedMap == nullptr) {
         editedMap = new (std::nothrow) TerrainMap;
         if (editedMap == nullptr) {
-            SetMessage(detail::kNoMemory);
+            SetMessage(messages::kNoMemory);
             return -1;
         }
     }
     switch (editedMap->Assign(data, size)) {
     case MapResult::kOk: return 0;
-    case MapResult::kNoMemory: SetMessage(detail::kNoMemory); return -1;
-    default: SetMessage(detail::kCannotOpenMap); return -1;
+    case MapResult::kNoMemory: SetMessage(messages::kNoMemory); return -1;
+    default: SetMessage(messages::kCannotOpenMap); return -1;
     }
 }
 
 // Refuses a map file too large to read, with ZRDPATCH's message.
 EMSCRIPTEN_KEEPALIVE int zrd_refuse_map()
 {
-    SetMessage(detail::kCannotOpenMap);
+    SetMessage(messages::kCannotOpenMap);
+    return -1;
+}
+
+// Sets ZRDPATCH's message for memory the page could not have.
+EMSCRIPTEN_KEEPALIVE int zrd_no_memory()
+{
+    SetMessage(messages::kNoMemory);
     return -1;
 }
 
@@ -81,6 +88,15 @@ EMSCRIPTEN_KEEPALIVE std::size_t zrd_map_size() { return editedMap->Size(); }
 
 // What ZRDCONV reports: the gray of the sea level in that view.
 EMSCRIPTEN_KEEPALIVE int zrd_sea_level_gray(int reduce) { return SeaLevelGray(*editedMap, reduce != 0); }
+
+// ZRDCONV's report line for that view, in zrd_message().
+EMSCRIPTEN_KEEPALIVE const char* zrd_sea_level_line(int reduce)
+{
+    char line[sizeof message];
+    messages::SeaLevelLine(SeaLevelGray(*editedMap, reduce != 0), line, sizeof line);
+    SetMessage(line);
+    return message;
+}
 
 // ZRDCONV's picture of the map as RGBA pixels, the top line first.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce)
@@ -113,19 +129,24 @@ EMSCRIPTEN_KEEPALIVE int zrd_paint(int column, int row, int tool, int level, int
 }
 
 // Puts the heights of a picture (`size` bytes of BMP, PNG or PNM) into the
-// map, as ZRDPATCH does. Returns how many heights changed, or -1 with
-// ZRDPATCH's error line in zrd_message(); the map is unchanged then.
+// map, as ZRDPATCH does. Returns how many heights changed, with ZRDPATCH's
+// report in zrd_message(), or -1 with its error line there; the map is
+// unchanged then.
 EMSCRIPTEN_KEEPALIVE int zrd_import(const std::uint8_t* data, std::size_t size, int reduce)
 {
     std::uint8_t gray[kMapCells];
     const PictureStatus picture = DecodePicture(data, size, GrayTarget{kMapColumns, kMapRows, gray, kMapRows, 1});
     if (picture.result != PictureResult::kOk) {
         char line[sizeof message];
-        detail::PictureErrorLine(picture, line, sizeof line);
+        messages::PictureErrorLine(picture, line, sizeof line);
         SetMessage(line);
         return -1;
     }
-    return PatchHeights(*editedMap, gray, reduce != 0);
+    const int changed = PatchHeights(*editedMap, gray, reduce != 0);
+    char line[sizeof message];
+    messages::ChangedLine(changed, line, sizeof line);
+    SetMessage(line);
+    return changed;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zrd_message() { return message; }
@@ -139,7 +160,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t zrd_encode_bitmap(int reduce)
     if (bitmap == nullptr) {
         bitmap = new (std::nothrow) std::uint8_t[size];
         if (bitmap == nullptr) {
-            SetMessage(detail::kNoMemory);
+            SetMessage(messages::kNoMemory);
             return 0;
         }
     }
@@ -150,7 +171,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t zrd_encode_bitmap(int reduce)
         return 0;
     };
     if (EncodeBitmap(raster, kRasterWidth, kRasterHeight, 1, append, nullptr) != 0 || bitmapSize != size) {
-        SetMessage("Error: Could not write .BMP outfile.");
+        SetMessage(messages::kCannotWriteBitmap);
         return 0;
     }
     return bitmapSize;

@@ -16,14 +16,15 @@
 //   26      2     biPlanes         1
 //   28      2     biBitCount       8 * bytes per pixel
 //   30      4     biCompression    0 (uncompressed)
-//   34      4     biSizeImage      width * height * bytes per pixel
+//   34      4     biSizeImage      padded row size * height
 //   38      4     biXPelsPerMeter  3780 (about 96 dpi)
 //   42      4     biYPelsPerMeter  3780
 //   46      4     biClrUsed        0
 //   50      4     biClrImportant   0
 //   palette, only at one byte per pixel: 256 entries of blue, green, red, 0
 //   54      1024  entry i is i, i, i, 0: a linear gray ramp
-//   pixels at bfOffBits (1078 with the palette, 54 without), bottom row first
+//   pixels at bfOffBits (1078 with the palette, 54 without), bottom row first,
+//   each row padded with zeros to a multiple of 4 bytes
 #ifndef ZRDCONV_BITMAP_WRITER_H
 #define ZRDCONV_BITMAP_WRITER_H
 
@@ -69,7 +70,8 @@ struct RgbQuad {
 };
 
 // Header for a file without a palette; WriteBitmap adds the palette's size
-// to bfSize and bfOffBits when it writes one.
+// to bfSize and bfOffBits when it writes one. The sizes count the rows'
+// padding.
 void BuildFileHeader(BitmapFileHeader& header, int width, int height, int bytesPerPixel);
 void BuildInfoHeader(BitmapInfoHeader& info, int width, int height, int bytesPerPixel);
 void BuildGrayPalette(RgbQuad (&palette)[kPaletteEntries]);
@@ -84,18 +86,18 @@ void EncodeInfoHeader(const BitmapInfoHeader& info, std::uint8_t* bytes);
 // stops the encoding, which then fails.
 using BitmapSink = int (*)(void* context, const std::uint8_t* bytes, std::size_t size);
 
-// The size in bytes of the whole file for this geometry, headers and (at
-// one byte per pixel) palette included, or 0 when the geometry is refused:
-// a negative width or height, fewer than 1 byte per pixel or more than the
-// 16-bit biBitCount can say, or a file too large for the format's 32-bit
-// size fields.
+// The size in bytes of the whole file for this geometry, headers, (at one
+// byte per pixel) palette and row padding included, or 0 when the geometry
+// is refused: a width or height below 1, bytes per pixel other than 1, 2,
+// 3 or 4, or a file too large for the format's 32-bit size fields.
 std::uint32_t BitmapFileSize(int width, int height, int bytesPerPixel);
 
 // Encodes `pixels` (width * height elements of bytesPerPixel bytes, bottom
-// row first, rows unpadded) as a BMP file and hands it to `sink` in two
-// pieces: the headers (with the gray palette at one byte per pixel), then
-// the pixels unchanged. Returns 0, or -1 when the geometry is refused
-// (nothing reaches the sink) or the sink stopped it.
+// row first, rows unpadded) as a BMP file and hands it to `sink` front to
+// back: the headers (with the gray palette at one byte per pixel), then the
+// pixels, in one piece when a row is a multiple of 4 bytes, otherwise row
+// by row with the padding that the format needs. Returns 0, or -1 when the
+// geometry is refused (nothing reaches the sink) or the sink stopped it.
 int EncodeBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel, BitmapSink sink,
                  void* context);
 

@@ -17,7 +17,13 @@
 //   a device, a FIFO, anything    the path itself, directly: such a file
 //     under /dev or /proc         cannot be replaced by renaming
 //   a regular file in a folder    the file itself, in place: a failure
-//     where no file may be made   then leaves it truncated or partial
+//     where no file may be made,  then leaves it truncated or partial
+//     or that may be written but
+//     not renamed over (another
+//     user's, in a sticky folder)
+//
+// The temporary file over a regular file is readable by its owner alone
+// until it has the old file's owner and permissions.
 //
 // Paths are narrow strings: bytes on POSIX systems, UTF-8 on Windows.
 #ifndef ZRDCONV_FILE_REPLACEMENT_H
@@ -43,6 +49,10 @@ public:
 
     // What Open() returns when memory ran short, besides 0 and -1.
     static constexpr int kNoMemory = -2;
+    // What Commit() of a kPrecious file returns when the new file took the
+    // old one's place but its folder could not be forced to the disk: the
+    // old contents are gone, and a power cut may still bring them back.
+    static constexpr int kFolderNotSynced = -3;
 
     // Starts replacing `path`. Returns 0; -1 when no file could be opened
     // for writing, or the file at the path is write-protected, or what
@@ -55,7 +65,9 @@ public:
     int Write(const void* data, std::size_t size);
 
     // Closes the new contents and puts them at the path. Returns 0 when the
-    // whole file is in place, -1 otherwise; the temporary file is then gone.
+    // whole file is in place; kFolderNotSynced when it is in place but not
+    // yet known to survive a power cut; -1 when the old file is untouched
+    // (or, written in place, failed): the temporary file is gone then.
     int Commit();
 
     // Drops the new contents: closes and removes the temporary file.

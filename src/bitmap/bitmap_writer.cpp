@@ -35,14 +35,19 @@ private:
     std::size_t position_ = 0;
 };
 
-std::uint32_t ImageSize(int width, int height, int bytesPerPixel)
+// The file's rows are padded to whole 4-byte words; the caller's are not.
+std::uint64_t RowSize(int width, int bytesPerPixel)
 {
-    return static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) *
-           static_cast<std::uint32_t>(bytesPerPixel);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bytesPerPixel);
+    return (bytes + 3) & ~std::uint64_t{3};
 }
 
-// biBitCount, 8 bits per byte, is a 16-bit field.
-constexpr int kMaxBytesPerPixel = 0xFFFF / 8;
+std::uint32_t ImageSize(int width, int height, int bytesPerPixel)
+{
+    return static_cast<std::uint32_t>(RowSize(width, bytesPerPixel) * static_cast<std::uint64_t>(height));
+}
+
+constexpr int kMaxBytesPerPixel = 4;  // 32 bits, the most a BMP pixel has
 
 }  // namespace
 
@@ -108,19 +113,18 @@ void EncodeInfoHeader(const BitmapInfoHeader& info, std::uint8_t* bytes)
 
 std::uint32_t BitmapFileSize(int width, int height, int bytesPerPixel)
 {
-    if (width < 0 || height < 0 || bytesPerPixel < 1 || bytesPerPixel > kMaxBytesPerPixel) {
+    if (width <= 0 || height <= 0 || bytesPerPixel < 1 || bytesPerPixel > kMaxBytesPerPixel) {
         return 0;
     }
     const std::uint32_t head = kHeadersSize + (bytesPerPixel == 1 ? kPaletteSize : 0);
-    // Width and height are below 2^31, so their product fits 64 bits; the
-    // bytes per pixel are brought in by division, so no product can wrap
-    // around and pass for a small size.
+    // A padded row of a width below 2^31 fits 34 bits, so no product here
+    // can wrap around and pass for a small size.
     const std::uint64_t limit = 0xFFFFFFFFull - head;
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    if (pixels > limit / static_cast<std::uint64_t>(bytesPerPixel)) {
+    const std::uint64_t row = RowSize(width, bytesPerPixel);
+    if (row > limit / static_cast<std::uint64_t>(height)) {
         return 0;
     }
-    return static_cast<std::uint32_t>(pixels * static_cast<std::uint64_t>(bytesPerPixel)) + head;
+    return static_cast<std::uint32_t>(row * static_cast<std::uint64_t>(height)) + head;
 }
 
 int EncodeBitmap(const std::uint8_t* pixels, int width, int height, int bytesPerPixel, BitmapSink sink,
@@ -131,7 +135,7 @@ int EncodeBitmap(const std::uint8_t* pixels, int width, int height, int bytesPer
     }
 
     // Everything ahead of the pixels is laid out in one block first, so the
-    // file goes out in two pieces: the headers and palette, then the
+    // file goes out in few pieces: the headers and palette, then the
     // caller's pixels as they are.
     BitmapFileHeader header;
     BitmapInfoHeader info;
@@ -157,9 +161,21 @@ int EncodeBitmap(const std::uint8_t* pixels, int width, int height, int bytesPer
             out.Put8(entry.rgbReserved);
         }
     }
-    if (sink(context, head, header.bfOffBits) != 0 ||
-        sink(context, pixels, ImageSize(width, height, bytesPerPixel)) != 0) {
+    if (sink(context, head, header.bfOffBits) != 0) {
         return -1;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+    const std::size_t padding = static_cast<std::size_t>(RowSize(width, bytesPerPixel)) - rowBytes;
+    if (padding == 0) {
+        // Rows the file keeps as they are (every map's picture): one piece.
+        return sink(context, pixels, info.biSizeImage) == 0 ? 0 : -1;
+    }
+    static const std::uint8_t kZeros[3] = {0, 0, 0};
+    for (int row = 0; row < height; ++row) {
+        if (sink(context, pixels + static_cast<std::size_t>(row) * rowBytes, rowBytes) != 0 ||
+            sink(context, kZeros, padding) != 0) {
+            return -1;
+        }
     }
     return 0;
 }

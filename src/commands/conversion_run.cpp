@@ -11,24 +11,14 @@
 
 #include "commands/command_line.h"
 #include "commands/command_output.h"
+#include "command_messages.h"
 
 namespace zrdconv {
-
-namespace {
-
-constexpr char kUsage[] =
-    "Usage: ZRDCONV infile outfile [/r]\n"
-    "  infile - .ZRD file to convert\n"
-    "  outfile - .BMP file to create\n"
-    "  /r - reduce to sea level\n";
-constexpr char kCannotWriteBitmap[] = "Error: Could not write .BMP outfile.\n";
-
-}  // namespace
 
 int RunConversion(int argc, const char* const* argv, std::FILE* out)
 {
     if (argc <= 2) {
-        return detail::Fail(out, kUsage);
+        return detail::Fail(out, messages::kConversionUsage);
     }
     const char* inputPath = argv[1];
     const char* outputPath = argv[2];
@@ -36,22 +26,23 @@ int RunConversion(int argc, const char* const* argv, std::FILE* out)
 
     TerrainMap map;
     if (!map.IsAllocated()) {
-        return detail::Fail(out, detail::kNoMemory);
+        return detail::Fail(out, messages::kNoMemory);
     }
     if (map.Load(inputPath) == 0) {
-        return detail::Fail(out, detail::kCannotOpenMap);
+        return detail::Fail(out, messages::kCannotOpenMap);
     }
     const std::unique_ptr<std::uint8_t[]> raster(new (std::nothrow) std::uint8_t[kRasterSize]);
     if (!raster) {
-        return detail::Fail(out, detail::kNoMemory);
+        return detail::Fail(out, messages::kNoMemory);
     }
     BuildGrayRaster(map, reduce, raster.get());
     const int written = WriteBitmap(raster.get(), kRasterWidth, kRasterHeight, 1, outputPath);
     if (written != 0) {
-        return detail::Fail(out, written == FileReplacement::kNoMemory ? detail::kNoMemory : kCannotWriteBitmap);
+        return detail::Fail(out, written == FileReplacement::kNoMemory ? messages::kNoMemory : messages::kCannotWriteBitmap);
     }
-    const bool printed = std::fprintf(out, "Sea level set at byte value: %d\n", SeaLevelGray(map, reduce)) >= 0;
-    return detail::Finish(out, printed, 0);
+    char line[messages::kLineSize];
+    messages::SeaLevelLine(SeaLevelGray(map, reduce), line, sizeof line);
+    return detail::Finish(out, std::fputs(line, out) != EOF, 0);
 }
 
 }  // namespace zrdconv

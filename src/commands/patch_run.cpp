@@ -9,25 +9,14 @@
 
 #include "commands/command_line.h"
 #include "commands/command_output.h"
+#include "command_messages.h"
 
 namespace zrdconv {
-
-namespace {
-
-constexpr char kUsage[] =
-    "Usage: ZRDPATCH infile picture outfile [/r]\n"
-    "  infile - .ZRD file to take the map from\n"
-    "  picture - .BMP, .PNG, .PGM or .PPM picture of the heights\n"
-    "  outfile - .ZRD file to create\n"
-    "  /r - the picture was reduced to sea level\n";
-constexpr char kCannotWriteMap[] = "Error: Could not write .ZRD outfile.\n";
-
-}  // namespace
 
 int RunPatch(int argc, const char* const* argv, std::FILE* out)
 {
     if (argc <= 3) {
-        return detail::Fail(out, kUsage);
+        return detail::Fail(out, messages::kPatchUsage);
     }
     const char* inputPath = argv[1];
     const char* picturePath = argv[2];
@@ -38,21 +27,21 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
     // short one is extended with zeros, as ZRDCONV reads it.
     TerrainMap map;
     if (!map.IsAllocated()) {
-        return detail::Fail(out, detail::kNoMemory);
+        return detail::Fail(out, messages::kNoMemory);
     }
     switch (map.ReadFile(inputPath)) {
     case MapResult::kOk: break;
-    case MapResult::kNoMemory: return detail::Fail(out, detail::kNoMemory);
+    case MapResult::kNoMemory: return detail::Fail(out, messages::kNoMemory);
     case MapResult::kCannotRead:
-    case MapResult::kTooLarge: return detail::Fail(out, detail::kCannotOpenMap);
+    case MapResult::kTooLarge: return detail::Fail(out, messages::kCannotOpenMap);
     }
 
     // The grays arrive in the map's order, column by column.
     std::uint8_t gray[kMapCells];
     const PictureStatus picture = ReadPicture(picturePath, GrayTarget{kMapColumns, kMapRows, gray, kMapRows, 1});
     if (picture.result != PictureResult::kOk) {
-        char line[128];
-        detail::PictureErrorLine(picture, line, sizeof line);
+        char line[messages::kLineSize];
+        messages::PictureErrorLine(picture, line, sizeof line);
         return detail::Fail(out, line);
     }
 
@@ -63,13 +52,19 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
     FileReplacement file;
     const int opened = file.Open(outputPath, FileReplacement::kPrecious);
     if (opened == FileReplacement::kNoMemory) {
-        return detail::Fail(out, detail::kNoMemory);
+        return detail::Fail(out, messages::kNoMemory);
     }
-    if (opened != 0 || file.Write(map.Bytes(), map.Size()) != 0 || file.Commit() != 0) {
-        return detail::Fail(out, kCannotWriteMap);
+    if (opened != 0 || file.Write(map.Bytes(), map.Size()) != 0) {
+        return detail::Fail(out, messages::kCannotWriteMap);
     }
-    const bool printed = std::fprintf(out, "Changed %d of %d heights.\n", changed, kMapCells) >= 0;
-    return detail::Finish(out, printed, 0);
+    const int committed = file.Commit();
+    if (committed != 0) {
+        return detail::Fail(out, committed == FileReplacement::kFolderNotSynced ? messages::kMapNotSynced
+                                                                                : messages::kCannotWriteMap);
+    }
+    char line[messages::kLineSize];
+    messages::ChangedLine(changed, line, sizeof line);
+    return detail::Finish(out, std::fputs(line, out) != EOF, 0);
 }
 
 }  // namespace zrdconv

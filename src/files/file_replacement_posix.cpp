@@ -110,13 +110,66 @@ bool SyncFolderOf(const char* path)
     return synced && closed;
 }
 
-int OpenDirect(const char* path, int extraFlags)
+int OpenDirect(const char* path, int extraFlags, mode_t mode = 0666)
 {
     int fd;
     do {
-        fd = open(path, O_WRONLY | O_CLOEXEC | extraFlags, 0666);
+        fd = open(path, O_WRONLY | O_CLOEXEC | extraFlags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Copies the finished temporary file over the target's contents, for a
+// target that may be written but not renamed over (someone else's file in
+// a sticky folder such as /tmp). As with any file written in place, a
+// failure here can leave the target truncated or partial.
+bool CopyInPlace(const char* temp, const char* target, FileReplacement::Durability durability)
+{
+    int from;
+    do {
+        from = open(temp, O_RDONLY | O_CLOEXEC);
+    } while (from < 0 && errno == EINTR);
+    if (from < 0) {
+        return false;
+    }
+    const int to = OpenDirect(target, O_TRUNC);
+    bool ok = to >= 0;
+    char buffer[16384];
+    while (ok) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = WriteAll(to, buffer, static_cast<std::size_t>(got));
+    }
+    if (ok && durability == FileReplacement::kPrecious) {
+        ok = fsync(to) == 0;
+    }
+    if (to >= 0) {
+        ok = close(to) == 0 && ok;
+    }
+    (void)close(from);  // only read from
+    return ok;
 }
 
 }  // namespace
@@ -153,7 +206,11 @@ int FileReplacement::Open(const char* path, Durability durability)
         errno = ENAMETOOLONG;
         for (int attempt = 0; randomAt != 0 && attempt < kNameAttempts; ++attempt) {
             names.Fill(paths_->temp + randomAt);
-            fd = OpenDirect(paths_->temp, O_CREAT | O_EXCL);
+            // Readable by nobody else until it has the old file's owner and
+            // mode: another user must never see in it what the old file
+            // would not have shown them. A new file may be as open as the
+            // finished one from the start.
+            fd = OpenDirect(paths_->temp, O_CREAT | O_EXCL, kind == TargetKind::kRegular ? 0600 : 0666);
             if (fd >= 0 || errno != EEXIST) {
                 break;
             }
@@ -201,18 +258,9 @@ int FileReplacement::Write(const void* data, std::size_t size)
         failed_ = true;
         return -1;
     }
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(static_cast<int>(handle_), bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            failed_ = true;
-            return -1;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
+    if (!WriteAll(static_cast<int>(handle_), static_cast<const char*>(data), size)) {
+        failed_ = true;
+        return -1;
     }
     return 0;
 }
@@ -236,18 +284,29 @@ int FileReplacement::Commit()
     open_ = false;
     ok = close(fd) == 0 && ok;
     if (ok && !direct_) {
-        ok = rename(paths_->temp, paths_->target) == 0;
-        if (ok) {
+        if (rename(paths_->temp, paths_->target) == 0) {
             paths_->tempExists = false;
             // The new name is only on the disk once its folder is: until
-            // then a power cut can bring back the old file.
-            ok = durability_ != kPrecious || SyncFolderOf(paths_->target);
+            // then a power cut can bring back the old file. Nothing can
+            // bring the old file back now, so the caller is told exactly
+            // this.
+            if (durability_ == kPrecious && !SyncFolderOf(paths_->target)) {
+                return kFolderNotSynced;
+            }
+            return 0;
         }
+        // A sticky folder refuses to rename over a file of someone else's
+        // that the process may still write: then it is written in place,
+        // as in a folder where no new file may be made.
+        ok = (errno == EPERM || errno == EACCES) &&
+             faccessat(AT_FDCWD, paths_->target, W_OK, AT_EACCESS) == 0 &&
+             CopyInPlace(paths_->temp, paths_->target, durability_);
     }
     if (!ok) {
         Abandon();
         return -1;
     }
+    Abandon();  // removes the temporary file that was copied in place
     return 0;
 }
 

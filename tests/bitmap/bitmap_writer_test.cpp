@@ -1,9 +1,16 @@
 #include <zrdconv/bitmap_writer.h>
 
+#include <zrdconv/picture.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
 #include "test_support.h"
 
 using namespace zrdconv;
@@ -62,38 +69,97 @@ TEST(BitmapWriterTest, HeaderFieldsStandAtTheirOffsets)
     }
 }
 
-// Tiny pictures whose width, height and depth all differ expose swapped
-// fields, a palette in the wrong place and reordered pixels.
-TEST(BitmapWriterTest, SmallPicturesOfAnyDepth)
+// The colour an independent decoder must see for one pixel of the caller's
+// buffer: a gray index, 5-5-5 bits, blue-green-red, or blue-green-red and
+// an unused byte.
+std::array<int, 3> ExpectedRgb(const std::uint8_t* pixel, int bytesPerPixel)
 {
+    switch (bytesPerPixel) {
+    case 1: return {pixel[0], pixel[0], pixel[0]};
+    case 2: {
+        const int value = pixel[0] | pixel[1] << 8;
+        const auto wide = [](int five) { return five * 255 / 31; };
+        return {wide(value >> 10 & 31), wide(value >> 5 & 31), wide(value & 31)};
+    }
+    default: return {pixel[2], pixel[1], pixel[0]};
+    }
+}
+
+// Tiny pictures whose width, height and depth all differ expose swapped
+// fields, a palette in the wrong place, reordered pixels and rows that are
+// not padded as the format needs. What the files hold is told by Pillow
+// (Debian's python3-pil), which shares no code with the writer.
+TEST(BitmapWriterTest, SmallPicturesOfAnyDepthAreReadBackByAnIndependentDecoder)
+{
+    const char* python = "/usr/bin/python3";
+    REQUIRE_TOOL((std::vector<std::string>{python, "-c", "import PIL"}), "python3-pil");
     struct Case {
         int width, height, bytesPerPixel;
-        std::uint32_t fileSize, offBits, bitCount, imageSize;
+        std::uint32_t fileSize;  // with the rows padded to 4 bytes
     };
     const Case cases[] = {
-        {4, 2, 3, 78, 54, 24, 24},
-        {3, 5, 1, 1093, 1078, 8, 15},
-        {1, 3, 4, 66, 54, 32, 12},
-        {2, 1, 2, 58, 54, 16, 4},
-        {128, 128, 4, 65590, 54, 32, 65536},  // sizes that need the upper 16 bits
-        {0, 5, 1, 1078, 1078, 8, 0},          // nothing but headers and palette
-        {5, 0, 3, 54, 54, 24, 0},
+        {4, 2, 3, 78},    {3, 2, 1, 1086}, {5, 1, 3, 70}, {3, 5, 1, 1098},
+        {1, 3, 4, 66},    {2, 1, 2, 58},   {3, 3, 2, 78}, {1, 1, 1, 1082},
+        {128, 128, 4, 65590},  // sizes that need the upper 16 bits
     };
     TempDir dir;
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::Message() << test.width << " x " << test.height << " x " << test.bytesPerPixel);
         const std::string path = dir.Path("small.bmp");
-        const Bytes pixels = Numbered(test.imageSize);
+        const std::size_t rowBytes = static_cast<std::size_t>(test.width * test.bytesPerPixel);
+        const Bytes pixels = Numbered(rowBytes * static_cast<std::size_t>(test.height));
         ASSERT_EQ(WriteBitmap(pixels.data(), test.width, test.height, test.bytesPerPixel, path.c_str()), 0);
         const Bytes file = ReadFile(path);
-        ASSERT_EQ(file.size(), test.fileSize);
+        EXPECT_EQ(file.size(), test.fileSize);
         EXPECT_EQ(Le32(file, 2), test.fileSize);
-        EXPECT_EQ(Le32(file, 10), test.offBits);
-        EXPECT_EQ(Le32(file, 18), static_cast<std::uint32_t>(test.width));
-        EXPECT_EQ(Le32(file, 22), static_cast<std::uint32_t>(test.height));
-        EXPECT_EQ(Le16(file, 28), test.bitCount);
-        EXPECT_EQ(Le32(file, 34), test.imageSize);
-        EXPECT_EQ(Bytes(file.begin() + test.offBits, file.end()), pixels);
+        EXPECT_EQ(Le32(file, 34), test.fileSize - Le32(file, 10)) << "biSizeImage counts the padding";
+
+        const ProcessResult decoded = RunProcess(
+            {python, "-c",
+             "import sys; from PIL import Image\n"
+             "image = Image.open(sys.argv[1])\n"
+             "sys.stdout.write('%d %d\\n' % image.size)\n"
+             "sys.stdout.flush()\n"
+             "sys.stdout.buffer.write(image.convert('RGB').tobytes())",
+             path});
+        ASSERT_EQ(decoded.status, 0) << decoded.err;
+        // Pillow gives the top line first; the caller's first row is the
+        // bottom line.
+        std::string expected = std::to_string(test.width) + " " + std::to_string(test.height) + "\n";
+        for (int line = 0; line < test.height; ++line) {
+            const std::size_t row = static_cast<std::size_t>(test.height - 1 - line);
+            for (int column = 0; column < test.width; ++column) {
+                const std::uint8_t* pixel =
+                    pixels.data() + row * rowBytes + static_cast<std::size_t>(column * test.bytesPerPixel);
+                for (const int channel : ExpectedRgb(pixel, test.bytesPerPixel)) {
+                    expected.push_back(static_cast<char>(channel));
+                }
+            }
+        }
+        EXPECT_EQ(decoded.out, expected);
+    }
+}
+
+// Our own reader takes every gray picture the writer makes, whatever its
+// width: each gray comes back where it was put.
+TEST(BitmapWriterTest, GrayPicturesOfEveryWidthReadBack)
+{
+    TempDir dir;
+    const std::string path = dir.Path("gray.bmp");
+    for (int width = 1; width <= 9; ++width) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        const int height = 3;
+        const Bytes pixels = Numbered(static_cast<std::size_t>(width * height));
+        ASSERT_EQ(WriteBitmap(pixels.data(), width, height, 1, path.c_str()), 0);
+        Bytes gray(pixels.size(), 0);
+        const PictureStatus read = ReadPicture(path.c_str(), GrayTarget{width, height, gray.data()});
+        ASSERT_EQ(read.result, PictureResult::kOk) << read.reason;
+        for (int line = 0; line < height; ++line) {
+            for (int column = 0; column < width; ++column) {
+                EXPECT_EQ(gray[static_cast<std::size_t>(line * width + column)],
+                          pixels[static_cast<std::size_t>((height - 1 - line) * width + column)]);
+            }
+        }
     }
 }
 
@@ -108,6 +174,11 @@ TEST(BitmapWriterTest, BuildersLeaveOutThePalette)
     BuildInfoHeader(info, 4, 2, 3);
     EXPECT_EQ(info.biBitCount, 24);
     EXPECT_EQ(info.biSizeImage, 24u);
+    // Rows of 5 x 3 bytes are padded to 16 in the file.
+    BuildInfoHeader(info, 5, 2, 3);
+    EXPECT_EQ(info.biSizeImage, 32u);
+    BuildFileHeader(header, 5, 2, 3);
+    EXPECT_EQ(header.bfSize, 32u + 54u);
 
     RgbQuad palette[256];
     BuildGrayPalette(palette);
@@ -158,7 +229,12 @@ TEST(BitmapWriterTest, GeometryTheSizeFieldsCannotHoldIsRefused)
     const Case refused[] = {
         {-1, 2, 1},
         {1, -2, 1},
+        {0, 0, 1},  // an empty picture: no reader takes one
+        {0, 5, 1},
+        {5, 0, 3},
         {1, 1, 0},
+        {1, 1, 5},  // a BMP pixel has at most 32 bits
+        {2, 2, 5},
         {65536, 65536, 1},
         {1 << 30, 1 << 30, 16},            // 2^64 bytes: wraps to 0 in 64 bits
         {0x7FFFFFFF, 0x7FFFFFFF, 0x1FFF},  // the largest of each
@@ -215,8 +291,9 @@ TEST(BitmapWriterTest, LargestPictureIsAcceptedAndOneMorePixelIsNot)
     }
 }
 
-// The encoder writes into memory what WriteBitmap writes into a file, in
-// two pieces, and a sink that fails stops it.
+// The encoder writes into memory what WriteBitmap writes into a file: the
+// headers, then each 3-byte row and its 1 byte of padding; a sink that
+// fails stops it.
 TEST(BitmapWriterTest, EncoderHandsTheFileToItsSink)
 {
     const Bytes pixels = Numbered(std::size_t{3} * 5);
@@ -235,14 +312,14 @@ TEST(BitmapWriterTest, EncoderHandsTheFileToItsSink)
     };
     Collected memory;
     ASSERT_EQ(EncodeBitmap(pixels.data(), 3, 5, 1, collect, &memory), 0);
-    EXPECT_EQ(memory.calls, 2);
+    EXPECT_EQ(memory.calls, 1 + 2 * 5);
 
     TempDir dir;
     const std::string path = dir.Path("out.bmp");
     ASSERT_EQ(WriteBitmap(pixels.data(), 3, 5, 1, path.c_str()), 0);
     EXPECT_EQ(memory.bytes, ReadFile(path));
 
-    for (const int failAt : {0, 1}) {
+    for (const int failAt : {0, 1, 2, 10}) {
         Collected failing;
         failing.failAtCall = failAt;
         EXPECT_EQ(EncodeBitmap(pixels.data(), 3, 5, 1, collect, &failing), -1);

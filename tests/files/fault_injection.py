@@ -14,8 +14,9 @@ What must hold:
   - status 1: one line on standard output, starting "Error:", that names
     what failed (the map, the picture, the output or memory); every file is
     as it was and no temporary file is left. A failure to print the report
-    itself leaves no line to read, and a failure to sync (or close) the
-    folder comes after the new file took its place;
+    itself leaves no line to read. A failure to sync (or close) the folder
+    comes after the new map took its place: exactly ZRDPATCH's line that
+    says so, and the new map in place;
   - killed: the output path holds the old file whole or the new one whole
     (a hidden temporary file may be left);
   - never a crash, a hang or another status.
@@ -210,16 +211,22 @@ def check_failure(scenario, label, status, out, before, after, clean_after, kind
         return "report lost"
     if len(lines) != 1 or not lines[0].startswith("Error:"):
         fail("%s: status 1 with %r" % (label, out))
+    if "after the rename" in label:
+        # The new file has taken the old one's place; only forcing its
+        # folder to the disk failed, which the line must say.
+        if "synced" not in scenario.messages:
+            fail("%s: %r, but this command syncs nothing after the rename" % (label, lines[0]))
+        if lines[0] != scenario.messages["synced"] or after != clean_after:
+            fail("%s: %r with %s" % (label, lines[0], "the new file" if after == clean_after else "other files"))
+        return "not synced"
     # The first fault names what failed, unless the run got past it; then
     # the second one does.
     expected = [scenario.messages[kind] for kind in kinds if kind in scenario.messages]
     if not any(lines[0].startswith(message) for message in expected):
         fail("%s: %r does not name the %s" % (label, lines[0], " or the ".join(kinds)))
     if after != before:
-        # The folder's sync comes after the new file took its place.
-        if not ("after the rename" in label and after == clean_after):
-            changed = sorted(set(after) ^ set(before) | {n for n in after if after.get(n) != before.get(n)})
-            fail("%s: files changed: %s" % (label, changed))
+        changed = sorted(set(after) ^ set(before) | {n for n in after if after.get(n) != before.get(n)})
+        fail("%s: files changed: %s" % (label, changed))
     return "refused"
 
 
@@ -231,7 +238,7 @@ def sweep(scenario, figures):
     calls = calls_of(lines)
     if not calls:
         fail("%s: strace traced nothing" % scenario.name)
-    counts = {"cases": 0, "start-up": 0, "second": 0, "interrupted": 0, "killed": 0}
+    counts = {"cases": 0, "start-up": 0, "second": 0, "interrupted": 0, "killed": 0, "not synced": 0}
     output_open = next((i for i, call in enumerate(calls) if call[0] == "openat" and ".zrdconv-" in call[1]), None)
     renamed = next((i for i, call in enumerate(calls) if call[0].startswith("rename")), None)
     if output_open is None or renamed is None:
@@ -253,7 +260,8 @@ def sweep(scenario, figures):
                 fail("%s: a fault in start-up changed files" % label)
             counts["start-up"] += 1
             continue
-        check_failure(scenario, label, status, out, before_run, after, clean_after, [kind])
+        if check_failure(scenario, label, status, out, before_run, after, clean_after, [kind]) == "not synced":
+            counts["not synced"] += 1
         counts["cases"] += 1
 
         # A second fault on the path taken from there.
@@ -308,6 +316,8 @@ def sweep(scenario, figures):
                 fail("%s: left %s" % (label, file))
         counts["killed"] += 1
 
+    if "synced" in scenario.messages and counts["not synced"] == 0:
+        fail("%s: no fault came after the rename, so the folder's sync went untested" % scenario.name)
     figures.append((scenario.name, counts))
 
 
@@ -340,7 +350,8 @@ def main():
     conversion = {"map": "Error: Could not open .ZRD infile.", "output": "Error: Could not write .BMP outfile.",
                   "memory": "Error: Not enough memory."}
     patch = dict(conversion, output="Error: Could not write .ZRD outfile.",
-                 picture="Error: Could not read picture:")
+                 picture="Error: Could not read picture:",
+                 synced="Error: Wrote .ZRD outfile, but could not sync its folder.")
     scenarios = [
         Scenario("ZRDCONV to a new path", zrdconv, ["island.zrd", "out.bmp"], {"island.zrd": island},
                  {"island.zrd": "map"}, "out.bmp", conversion),
@@ -362,9 +373,10 @@ def main():
     for name, counts in figures:
         cases = counts["cases"] + counts["second"] + counts["interrupted"] + counts["killed"]
         total += cases
-        print("%-42s %3d faults, %3d second faults, %2d interrupted, %2d kills; %2d in start-up (not counted)"
-              % (name, counts["cases"], counts["second"], counts["interrupted"], counts["killed"],
-                 counts["start-up"]))
+        print("%-42s %3d faults (%d after the rename), %3d second faults, %2d interrupted, %2d kills; "
+              "%2d in start-up (not counted)"
+              % (name, counts["cases"], counts["not synced"], counts["second"], counts["interrupted"],
+                 counts["killed"], counts["start-up"]))
     print("%d passed, 0 failed" % total)
     return 0
 

@@ -1,0 +1,32 @@
+#include "command_messages.h"
+
+#include <cstdio>
+
+#include <zrdconv/terrain_map.h>
+
+namespace zrdconv::messages {
+
+void SeaLevelLine(int gray, char* line, std::size_t size)
+{
+    (void)std::snprintf(line, size, "Sea level set at byte value: %d\n", gray);
+}
+
+void ChangedLine(int changed, char* line, std::size_t size)
+{
+    (void)std::snprintf(line, size, "Changed %d of %d heights.\n", changed, kMapCells);
+}
+
+void PictureErrorLine(const PictureStatus& picture, char* line, std::size_t size)
+{
+    switch (picture.result) {
+    case PictureResult::kWrongSize:
+        (void)std::snprintf(line, size, "Error: Picture must be %d x %d pixels, not %lu x %lu.\n", kMapColumns,
+                            kMapRows, static_cast<unsigned long>(picture.width),
+                            static_cast<unsigned long>(picture.height));
+        break;
+    case PictureResult::kNoMemory: (void)std::snprintf(line, size, "%s", kNoMemory); break;
+    default: (void)std::snprintf(line, size, "Error: Could not read picture: %s.\n", picture.reason); break;
+    }
+}
+
+}  // namespace zrdconv::messages
