@@ -189,10 +189,8 @@ TEST_F(CommandLineTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace)
 {
     const std::string folder = dir_.Path("read-only");
     const std::string output = folder + "/out.bmp";
+    REQUIRE_NOBODY();
     const std::vector<std::string> asNobody = AsNobody({Executable(), input_, output});
-    if (asNobody.empty()) {
-        GTEST_SKIP() << "needs root and setpriv to run the program as an unprivileged user";
-    }
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 5; }).SetSeaLevel(1).bytes());
     // Longer than the bitmap: nothing of it may remain.

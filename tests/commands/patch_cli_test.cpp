@@ -124,6 +124,100 @@ TEST_F(PatchCommandLineTest, MapIsSyncedBeforeTheRenameAndItsFolderAfter)
     EXPECT_NE(convert.find("rename"), std::string::npos) << convert;
 }
 
+// The hidden file that takes a map's place is created readable by its
+// owner alone, so that nobody whom the old file kept out can read the new
+// contents while they are written; a file that replaces nothing starts as
+// open as it will end.
+TEST_F(PatchCommandLineTest, TemporaryFileIsPrivateUntilItHasTheOldFilesMode)
+{
+    if (UnderRunner()) {
+        GTEST_SKIP() << "traces Linux system calls";
+    }
+    REQUIRE_TOOL((std::vector<std::string>{"strace", "-V"}), "strace");
+    WriteFile(map_, TestMap().bytes());
+    ASSERT_EQ(chmod(map_.c_str(), 0640), 0);
+    ASSERT_EQ(Run(Zrdconv(), {map_, picture_}).status, 0);
+    const std::string trace = dir_.Path("trace");
+    const auto createdWith = [&](const std::vector<std::string>& command) {
+        std::vector<std::string> argv = {"strace", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                         "trace=open,openat"};
+        argv.insert(argv.end(), command.begin(), command.end());
+        EXPECT_EQ(RunProcess(argv).status, 0);
+        const Bytes bytes = ReadFile(trace);
+        const std::string text(bytes.begin(), bytes.end());
+        const std::size_t temp = text.find(".zrdconv-");
+        const std::size_t end = text.find('\n', temp);
+        return temp == std::string::npos ? text : text.substr(temp, end - temp);
+    };
+    const std::string replacing = createdWith({Zrdpatch(), map_, picture_, map_});
+    EXPECT_NE(replacing.find("O_CREAT|O_EXCL"), std::string::npos) << replacing;
+    EXPECT_NE(replacing.find(", 0600)"), std::string::npos) << replacing;
+    struct stat status;
+    ASSERT_EQ(stat(map_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << "the replaced map keeps its mode";
+
+    const std::string creating = createdWith({Zrdpatch(), map_, picture_, dir_.Path("new.zrd")});
+    EXPECT_NE(creating.find(", 0666)"), std::string::npos) << creating;
+}
+
+// In a sticky folder such as /tmp another user's file may be written but
+// not renamed over: the commands write it in place, as a plain program
+// would, and leave no temporary file.
+TEST_F(PatchCommandLineTest, OthersWritableFilesInAStickyFolderAreWrittenInPlace)
+{
+    REQUIRE_NOBODY();
+    const std::string folder = dir_.Path("sticky");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);
+    const std::string map = folder + "/shared.zrd";
+    const std::string picture = folder + "/shared.bmp";
+    const MapBuilder original = TestMap();
+    WriteFile(map, original.bytes());
+    ASSERT_EQ(Run(Zrdconv(), {map, picture}).status, 0);
+    const Bytes edited = ExpectedBitmapOf([](int column, int) { return column % 32 * 8; });
+    MapBuilder expected = original;
+    expected.SetHeights([](int column, int) { return column % 32; });
+    int changed = 0;
+    for (int column = 0; column < 128; ++column) {
+        for (int row = 0; row < 64; ++row) {
+            changed += (original.bytes()[MapBuilder::CellOffset(column, row)] & 0x1F) != column % 32;
+        }
+    }
+    for (const std::string& file : {map, picture}) {
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);  // root's, writable by all
+    }
+    struct Case {
+        std::vector<std::string> command;
+        std::string report;
+        std::string written;
+        Bytes contents;
+    };
+    const Case cases[] = {
+        {{Zrdconv(), map, picture}, "Sea level set at byte value: 72\n", picture,
+         ExpectedBitmapOf([&original](int column, int row) {
+             return (original.bytes()[MapBuilder::CellOffset(column, row)] & 0x1F) * 8;
+         })},
+        {{Zrdpatch(), map, dir_.Path("edited.bmp"), map},
+         "Changed " + std::to_string(changed) + " of 8192 heights.\n", map,
+         expected.bytes()},
+    };
+    WriteFile(dir_.Path("edited.bmp"), edited);
+    ASSERT_EQ(chmod(dir_.Path("edited.bmp").c_str(), 0644), 0);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command.front());
+        const ProcessResult result = RunProcess(AsNobody(test.command));
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(result.out, test.report);
+        EXPECT_EQ(ReadFile(test.written), test.contents);
+        struct stat status;
+        ASSERT_EQ(stat(test.written.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 0u) << "still root's file";
+        EXPECT_EQ(status.st_mode & 07777, 0666u);
+        EXPECT_EQ(Listing(folder), (std::vector<std::string>{"shared.bmp", "shared.zrd"}));
+    }
+}
+
 TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
 {
     const Bytes previous(50, 0x61);
@@ -171,9 +265,7 @@ TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
 // changes.
 TEST_F(PatchCommandLineTest, WriteProtectedOutputsStayAsTheyAre)
 {
-    if (AsNobody({"true"}).empty()) {
-        GTEST_SKIP() << "needs root, setpriv and POSIX permissions (.ci/windows checks the read-only attribute)";
-    }
+    REQUIRE_NOBODY();  // .ci/windows checks the read-only attribute
     const std::string folder = dir_.Path("shared");
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);

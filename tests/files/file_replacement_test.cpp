@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
@@ -257,6 +258,9 @@ TEST_F(FileReplacementTest, ReopeningAndFailedWritesLeaveNothingBehind)
 TEST_F(FileReplacementTest, OwnerAndSpecialBitsAreKept)
 {
     if (geteuid() != 0) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "CI runs the tests as root";
+        }
         GTEST_SKIP() << "needs root to give a file to another owner";
     }
     for (const mode_t mode : {mode_t{02640}, mode_t{04755}, mode_t{01604}}) {

@@ -45,4 +45,17 @@ bool HaveTool(const std::vector<std::string>& probe);
         }                                                             \
     } while (false)
 
+// Skips the current test where no command can be run as nobody: under a
+// runner (wine), or not as root. In CI on Linux, where the tests run as
+// root, a missing setpriv fails it instead.
+#define REQUIRE_NOBODY()                                                                    \
+    do {                                                                                    \
+        if (AsNobody({"true"}).empty()) {                                                   \
+            if (std::getenv("CI") != nullptr && !UnderRunner()) {                           \
+                FAIL() << "running as nobody (root and setpriv) is required in CI";         \
+            }                                                                               \
+            GTEST_SKIP() << "needs root and setpriv to run a command as an unprivileged user"; \
+        }                                                                                   \
+    } while (false)
+
 #endif
