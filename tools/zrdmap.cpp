@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include <zrdconv/file_replacement.h>
 #include <zrdconv/terrain_map.h>
 
 using namespace zrdconv;
@@ -62,20 +63,16 @@ bool WriteMap(const char* path, int (*heightAt)(int, int), std::uint8_t seaLevel
     std::vector<std::uint8_t> image(kMapImageSize, 0);
     for (int column = 0; column < kMapColumns; ++column) {
         for (int row = 0; row < kMapRows; ++row) {
-            const std::size_t offset = kGridOffset + kColumnSize * static_cast<std::size_t>(column) +
-                                       kCellSize * static_cast<std::size_t>(row);
-            image[offset] = static_cast<std::uint8_t>(heightAt(column, row));
+            image[CellOffset(column, row)] = static_cast<std::uint8_t>(heightAt(column, row));
         }
     }
     image[kSeaLevelOffset] = seaLevel;
 
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    // Like every file the project writes, it replaces an old one only when
+    // it is complete.
+    FileReplacement file;
+    return file.Open(path, FileReplacement::kRecreatable) == 0 && file.Write(image.data(), image.size()) == 0 &&
+           file.Commit() == 0;
 }
 
 }  // namespace

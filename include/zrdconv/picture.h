@@ -58,6 +58,13 @@ struct GrayTarget {
     std::uint8_t* Line(std::ptrdiff_t line) const { return gray + line * LineStep(); }
 };
 
+enum class PictureFormat { kUnknown, kBmp, kPng, kPnm };
+
+// What `size` bytes at `data` are, by their first bytes alone: "BM", PNG's
+// 8-byte signature, or "P1" to "P7". The readers are chosen by this, and
+// only by this.
+PictureFormat PictureFormatOf(const std::uint8_t* data, std::size_t size);
+
 // Reads the picture at `path` into `target`.
 PictureStatus ReadPicture(const char* path, const GrayTarget& target);
 

@@ -386,9 +386,6 @@ PictureStatus Decoder::DecodeRle()
 
 PictureStatus DecodeBmp(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
 {
-    if (size < 2 || data[0] != 'B' || data[1] != 'M') {
-        return Corrupt("not a BMP file");
-    }
     ByteCursor in(data, size);
     Header header;
     const char* reason = "";

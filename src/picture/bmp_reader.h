@@ -32,6 +32,7 @@
 
 namespace zrdconv::detail {
 
+// `data` starts with "BM" (PictureFormatOf).
 PictureStatus DecodeBmp(const std::uint8_t* data, std::size_t size, const GrayTarget& target);
 
 }  // namespace zrdconv::detail

@@ -24,22 +24,30 @@ PictureStatus CannotRead(const char* reason)
 
 }  // namespace
 
-PictureStatus DecodePicture(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
+PictureFormat PictureFormatOf(const std::uint8_t* data, std::size_t size)
 {
-    static const std::uint8_t kPngSignature[4] = {0x89, 'P', 'N', 'G'};
-    if (size == 0) {
-        return detail::Corrupt("empty file");
-    }
+    static const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-        return detail::DecodeBmp(data, size, target);
+        return PictureFormat::kBmp;
     }
     if (size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0) {
-        return detail::DecodePng(data, size, target);
+        return PictureFormat::kPng;
     }
     if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '7') {
-        return detail::DecodePnm(data, size, target);
+        return PictureFormat::kPnm;
     }
-    return detail::Corrupt("not a BMP, PNG or PNM file");
+    return PictureFormat::kUnknown;
+}
+
+PictureStatus DecodePicture(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
+{
+    switch (PictureFormatOf(data, size)) {
+    case PictureFormat::kBmp: return detail::DecodeBmp(data, size, target);
+    case PictureFormat::kPng: return detail::DecodePng(data, size, target);
+    case PictureFormat::kPnm: return detail::DecodePnm(data, size, target);
+    case PictureFormat::kUnknown: break;
+    }
+    return detail::Corrupt(size == 0 ? "empty file" : "not a BMP, PNG or PNM file");
 }
 
 PictureStatus ReadPicture(const char* path, const GrayTarget& target)

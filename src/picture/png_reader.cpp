@@ -13,8 +13,6 @@ namespace zrdconv::detail {
 
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // libpng reads from memory through this, and reports through it: its own
 // messages never reach the user (nothing goes to standard error), only
 // the reason kept here.
@@ -107,9 +105,6 @@ bool ReadImage(png_structp png, png_infop info, Source& source, png_bytepp rows,
 
 PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
 {
-    if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
-        return Corrupt("not a PNG file");
-    }
     // Room for the largest pixels of the wanted size: 4 samples of 2 bytes.
     const std::size_t width = static_cast<std::size_t>(target.width);
     const std::size_t height = static_cast<std::size_t>(target.height);

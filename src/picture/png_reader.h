@@ -11,6 +11,7 @@
 
 namespace zrdconv::detail {
 
+// `data` starts with the PNG signature (PictureFormatOf).
 PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTarget& target);
 
 }  // namespace zrdconv::detail

@@ -68,11 +68,8 @@ private:
 PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
 {
     ByteCursor in(data, size);
-    const std::uint8_t p = in.U8();
+    in.Skip(1);  // 'P'
     const std::uint8_t kind = in.U8();
-    if (!in.ok() || p != 'P' || kind < '1' || kind > '7') {
-        return Corrupt("not a PNM file");
-    }
     if (kind != '2' && kind != '3' && kind != '5' && kind != '6') {
         return Corrupt("unsupported PNM type (only PGM and PPM)");
     }

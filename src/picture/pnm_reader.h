@@ -21,6 +21,7 @@
 
 namespace zrdconv::detail {
 
+// `data` starts with "P1" to "P7" (PictureFormatOf).
 PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTarget& target);
 
 }  // namespace zrdconv::detail
