@@ -4,6 +4,9 @@
 #include <new>
 #include <utility>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -16,6 +19,22 @@ namespace zrdconv::detail {
 #ifndef _WIN32
 
 std::FILE* OpenForReading(const char* path) { return std::fopen(path, "rb"); }
+
+namespace {
+
+// Whether the open file is a regular one, and its size then.
+bool RegularFileSize(std::FILE* stream, bool& regular, std::uint64_t& size)
+{
+    struct stat status;
+    if (fstat(fileno(stream), &status) != 0) {
+        return false;
+    }
+    regular = S_ISREG(status.st_mode);
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+}  // namespace
 
 #else
 
@@ -67,6 +86,21 @@ std::FILE* OpenForReading(const char* path)
     return wide ? _wfopen(wide.get(), L"rb") : nullptr;
 }
 
+namespace {
+
+bool RegularFileSize(std::FILE* stream, bool& regular, std::uint64_t& size)
+{
+    struct _stat64 status;
+    if (_fstat64(_fileno(stream), &status) != 0) {
+        return false;
+    }
+    regular = (status.st_mode & _S_IFMT) == _S_IFREG;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+}  // namespace
+
 #endif
 
 ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file)
@@ -74,6 +108,16 @@ ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file)
     std::FILE* stream = OpenForReading(path);
     if (stream == nullptr) {
         return ReadResult::kCannotOpen;
+    }
+    // A file that says it is too large is refused before a byte of it is
+    // read or any memory is taken for it; a pipe or device is read to its
+    // end, within the limit. A file that cannot tell what it is fails as a
+    // read would.
+    bool regular = false;
+    std::uint64_t fileSize = 0;
+    if (!RegularFileSize(stream, regular, fileSize) || (regular && fileSize > maxSize)) {
+        (void)std::fclose(stream);  // only read from
+        return regular ? ReadResult::kTooLarge : ReadResult::kReadError;
     }
     // Read straight into the buffer, which grows by doubling; a picture or
     // a map fits the first one.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,9 @@ const Writer kWriters[] = {
      {"sh", "-c", kNetpbmScript, "sh", "", ""},
      {"nb-pnmtopng.png", "nb-ppmtobmp.bmp", "nb-16.pgm", "nb-color.ppm", "nb-plain.ppm"}},
 };
+
+// What ctest and GoogleTest print for a writer: its name, not its bytes.
+void PrintTo(const Writer& writer, std::ostream* out) { *out << writer.name; }
 
 class IndependentWriterTest : public PatchCommandLineTest, public ::testing::WithParamInterface<Writer> {};
 

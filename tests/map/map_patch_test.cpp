@@ -139,6 +139,9 @@ TEST(MapPatchTest, PaintingMovesTheShownLevel)
         {3, 5, true, PaintTool::kLower, 0, 3},      // under the sea already
         {31, 5, true, PaintTool::kRaise, 0, 31},
         {10, 40, true, PaintTool::kRaise, 0, 31},   // a sea above every height
+        {10, 5, false, PaintTool::kSet, 40, 31},    // a level beyond the top is the top
+        {10, 5, false, PaintTool::kSet, -3, 0},     // and one below the bottom the bottom
+        {10, 5, true, PaintTool::kSet, -3, 5},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(PaintedHeight(test.oldHeight, test.seaLevel, test.reduce, test.tool, test.level), test.height)

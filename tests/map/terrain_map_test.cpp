@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <random>
 
 #include "test_support.h"
@@ -192,6 +194,27 @@ TEST_F(TerrainMapTest, WholeFilesAreKeptByteForByte)
 
         EXPECT_EQ(fromMemory.ReadFile(dir_.Path("missing.zrd").c_str()), MapResult::kCannotRead);
         EXPECT_EQ(Bytes(fromMemory.Bytes(), fromMemory.Bytes() + fromMemory.Size()), test.expected);
+    }
+}
+
+// A file beyond the largest map (1 GiB) is refused before it is read, and
+// so is as many bytes in memory: the map stays as it was. The file is
+// sparse, so it costs no disk.
+TEST_F(TerrainMapTest, MapsLargerThanTheLimitAreRefusedAndChangeNothing)
+{
+    const Bytes image = MapBuilder(5).SetSeaLevel(17).bytes();
+    TerrainMap map;
+    ASSERT_EQ(map.Assign(image.data(), image.size()), MapResult::kOk);
+    for (const std::size_t size : {kMaxMapFile + 1, kMaxMapFile + (kMaxMapFile >> 1)}) {
+        SCOPED_TRACE(size);
+        WriteFile(path_, {});
+        ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(size)), 0);
+        EXPECT_EQ(map.ReadFile(path_.c_str()), MapResult::kTooLarge);
+        EXPECT_EQ(Bytes(map.Bytes(), map.Bytes() + map.Size()), image);
+        // The size alone decides: the bytes beyond the small buffer are
+        // never read.
+        EXPECT_EQ(map.Assign(image.data(), size), MapResult::kTooLarge);
+        EXPECT_EQ(Bytes(map.Bytes(), map.Bytes() + map.Size()), image);
     }
 }
 

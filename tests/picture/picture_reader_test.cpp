@@ -11,6 +11,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -200,6 +202,19 @@ std::vector<Fixture> BmpFixtures()
         };
         fixtures.push_back({"RLE4, odd absolute runs that fill their rows", MakeBmp(spec),
                             {255, 238, 221, 204, 187, 153, 170, 153, 170, 153, 17, 34, 51, 68, 85}});
+        // A move that lands exactly at the end of a row is legal, and so is
+        // a run that fills a row to its last pixel.
+        spec.bitCount = 8;
+        spec.compression = 1;
+        spec.palette = GrayRamp(256, 1);
+        spec.pixels = {
+            0, 2, 5, 0,  // bottom row: move right 5, to the row's end
+            0, 0,        // the end of that row
+            3, 7, 0, 0,  // middle row: 7 7 7
+            5, 4, 0, 1,  // top row: 4 4 4 4 4, to its last pixel; the end of the picture
+        };
+        fixtures.push_back({"RLE8, a move to the end of a row and a run to it", MakeBmp(spec),
+                            {4, 4, 4, 4, 4, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0}});
     }
     return fixtures;
 }
@@ -235,9 +250,18 @@ std::vector<Fixture> PnmFixtures()
     const std::string plainColor = "P3 5 3 1\n" + std::string(15, ' ') + "1 1 1 0 0 0 1 0 0 1 1 1 0 0 0\n"
                                    "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
     const int red = Luma(255, 0, 0);
+    // The smallest maxval that takes two bytes a sample.
+    Bytes maxval256 = {'P', '5', ' ', '5', ' ', '3', ' ', '2', '5', '6', '\n'};
+    std::vector<int> maxval256Expected;
+    for (unsigned i = 0; i < 15; ++i) {
+        const unsigned value = i * 18 + 4;  // 4 to 256
+        maxval256.insert(maxval256.end(), {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+        maxval256Expected.push_back(Scaled(value, 256));
+    }
     return {
         {"P5 with a comment", binaryGray, ramp},
         {"P5, 16 bits", wideGray, wideExpected},
+        {"P5, maxval 256: two bytes a sample", maxval256, maxval256Expected},
         {"P6", binaryColor, colorExpected},
         {"P2, maxval 14", Bytes(plainGray.begin(), plainGray.end()), plainExpected},
         {"P3, maxval 1", Bytes(plainColor.begin(), plainColor.end()),
@@ -394,6 +418,14 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
     for (int i = 0; i < 100; ++i) {
         plainCut += " 7";
     }
+    // Cut after its last image data: the end chunk is missing.
+    const Bytes pngWithoutEnd(png.begin(), png.end() - 12);
+    Bytes millionWidePng = png;
+    millionWidePng[16] = 0;
+    millionWidePng[17] = 0x0F;
+    millionWidePng[18] = 0x42;
+    millionWidePng[19] = 0x41;  // 1000001: over libpng's own limit of a million
+    FixChunkCrc(millionWidePng, 8);
     std::string aboveMaxval = "P2\n128 64\n9\n";
     for (int i = 0; i < kWidth * kHeight; ++i) {
         aboveMaxval += i == 5000 ? "10 " : "9 ";
@@ -435,6 +467,31 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
              s.pixels = Bytes(std::size_t{2} * 8192, 0);
          }),
          PictureResult::kCorrupt, "unsupported bit fields"},
+        {"BMP of 24 bits with bit fields",
+         bmp([](BmpSpec& s) {
+             s.bitCount = 24;
+             s.compression = 3;
+             s.palette.clear();
+             s.masks = {0xFF0000, 0x00FF00, 0x0000FF};
+             s.pixels = Bytes(std::size_t{3} * 8192, 0);
+         }),
+         PictureResult::kCorrupt, "bit fields with a bit count they cannot have"},
+        {"core-header BMP of 16 bits",
+         bmp([](BmpSpec& s) { s.headerSize = 12; s.bitCount = 16; s.palette.clear(); s.pixels = Bytes(std::size_t{2} * 8192, 0); }),
+         PictureResult::kCorrupt, "unsupported bit depth"},
+        {"core-header BMP of 32 bits",
+         bmp([](BmpSpec& s) { s.headerSize = 12; s.bitCount = 32; s.palette.clear(); s.pixels = Bytes(std::size_t{4} * 8192, 0); }),
+         PictureResult::kCorrupt, "unsupported bit depth"},
+        {"BMP with bit fields whose pixels start inside its masks",
+         bmp([](BmpSpec& s) {
+             s.bitCount = 16;
+             s.compression = 3;
+             s.palette.clear();
+             s.masks = {0x7C00, 0x03E0, 0x001F};
+             s.pixels = Bytes(std::size_t{2} * 8192, 0);
+             s.offBits = 54;
+         }),
+         PictureResult::kCorrupt, "pixel data inside the header"},
         {"BMP of 8 bits with 16 palette entries and an index of 200", outsideSixteen, PictureResult::kCorrupt,
          "palette index out of range"},
         {"RLE8 with a bit count of 4",
@@ -461,6 +518,8 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
          PictureResult::kCorrupt, "palette overlaps the pixels"},
         {"RLE8 run across the end of a row", bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {200, 1, 0, 1}; }),
          PictureResult::kCorrupt, "run crosses the end of a row"},
+        {"RLE8 run one pixel longer than its row", bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {129, 1, 0, 1}; }),
+         PictureResult::kCorrupt, "run crosses the end of a row"},
         {"RLE8 data after the last row", bmp([&](BmpSpec& s) { s.compression = 1; s.pixels = afterLastRow; }),
          PictureResult::kCorrupt, "run-length data beyond the last row"},
         {"RLE8 without its end", bmp([](BmpSpec& s) { s.compression = 1; s.pixels = {5, 1, 0, 0}; }),
@@ -468,6 +527,8 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
         {"PNG of another size", MakePng(widePng), PictureResult::kWrongSize, "100 x 20"},
         {"PNG claiming 100000 x 100000", hugePng, PictureResult::kWrongSize, "100000 x 100000"},
         {"PNG cut short", Bytes(png.begin(), png.end() - 30), PictureResult::kCorrupt, "truncated"},
+        {"PNG cut after its last image data", pngWithoutEnd, PictureResult::kCorrupt, "truncated"},
+        {"PNG claiming 1000001 x 64", millionWidePng, PictureResult::kWrongSize, "1000001 x 64"},
         {"PNG with corrupt data", corruptPng, PictureResult::kCorrupt, "corrupt PNG data"},
         {"PNG index beyond its palette", MakePng(outOfPalette), PictureResult::kCorrupt, "palette index out of range"},
         {"PGM of another size", pnm("P5 100 20 255\n"), PictureResult::kWrongSize, "100 x 20"},
@@ -483,6 +544,8 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
          "maxval outside 1-65535"},
         {"plain PGM sample above maxval", pnm(aboveMaxval), PictureResult::kCorrupt, "sample above maxval"},
         {"PGM with a letter for its width", pnm("P5 x 64 255\n"), PictureResult::kCorrupt, "corrupt header"},
+        {"PGM of height 0", pnm("P5 128 0 255\n"), PictureResult::kCorrupt, "zero height"},
+        {"PGM of width 0", pnm("P5 0 64 255\n"), PictureResult::kCorrupt, "zero width"},
         {"PBM", pnm("P4 128 64\n" + std::string(1024, '\x55')), PictureResult::kCorrupt,
          "unsupported PNM type (only PGM and PPM)"},
         {"PAM", pnm("P7\nWIDTH 128\nHEIGHT 64\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n" + std::string(8192, '\x40')),
@@ -516,6 +579,82 @@ TEST(PictureReaderTest, BadFilesAreRefusedWithTheirReason)
                                    : "Error: Could not read picture: " + test.reason + ".\n");
         EXPECT_EQ(ReadFile(dir.Path("out.zrd")), previous);
         EXPECT_EQ(ReadFile(dir.Path("map.zrd")), map);
+    }
+}
+
+// No picture of the heights comes near 256 MiB: a larger file is refused
+// as too large before it is read. The file is sparse.
+TEST(PictureReaderTest, FileLargerThanTheLimitIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.Path("huge.bmp");
+    WriteFile(path, Bytes{'B', 'M'});
+    ASSERT_EQ(truncate(path.c_str(), off_t{384} << 20), 0);
+    Bytes gray(std::size_t{128} * 64, 0);
+    ResetAllocations();
+    const PictureStatus read = ReadPicture(path.c_str(), GrayTarget{128, 64, gray.data()});
+    EXPECT_EQ(read.result, PictureResult::kCorrupt);
+    EXPECT_STREQ(read.reason, "file too large");
+    EXPECT_LE(LargestAllocation(), std::size_t{1} << 20) << "nothing allocated for the file";
+}
+
+// Every field read through the bounded cursor is refused as truncated when
+// the file ends one byte short of it. The file is a prefix of a whole
+// picture in memory, so a read one byte past its end would find real data
+// and pass for a good picture.
+TEST(PictureReaderTest, FileEndingOneByteShortOfAFieldIsTruncated)
+{
+    BmpSpec gray;
+    gray.bitCount = 8;
+    gray.palette = GrayRamp(256, 1);
+    gray.pixels = Bytes(24, 3);  // rows of 5 bytes padded to 8
+    BmpSpec fields;
+    fields.bitCount = 16;
+    fields.compression = 3;
+    fields.masks = {0x7C00, 0x03E0, 0x001F};  // after a 40-byte header
+    fields.pixels = Bytes(36, 0);
+    BmpSpec core;
+    core.headerSize = 12;
+    core.bitCount = 24;
+    core.pixels = Bytes(48, 0);
+    const std::string pgm = "P5 5 3 255\n" + std::string(15, 'x');
+    const std::string plain = "P2 5 3 9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6";
+    BmpSpec rle;
+    rle.bitCount = 8;
+    rle.compression = 1;
+    rle.palette = GrayRamp(256, 1);
+    rle.pixels = {5, 1, 0, 0, 5, 2, 0, 0, 5, 3, 0, 1};
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::size_t cutAt;  // the file is its first cutAt bytes
+    };
+    const Bytes grayFile = MakeBmp(gray);
+    const Bytes fieldsFile = MakeBmp(fields);
+    const Bytes coreFile = MakeBmp(core);
+    const Bytes rleFile = MakeBmp(rle);
+    const Case cases[] = {
+        {"BMP file header: pixel offset", grayFile, 13},
+        {"BMP info header: colours important", grayFile, 53},
+        {"BMP palette: last entry", grayFile, 1077},
+        {"BMP pixels: last byte", grayFile, grayFile.size() - 1},
+        {"BMP bit fields: blue mask", fieldsFile, 65},
+        {"BMP core header: bit count", coreFile, 25},
+        {"BMP core pixels: last byte", coreFile, coreFile.size() - 1},
+        {"PGM raster: last sample", Bytes(pgm.begin(), pgm.end()), pgm.size() - 1},
+        // Nothing is read after these: only the cursor can tell.
+        {"RLE8: the end of the picture", rleFile, rleFile.size() - 1},
+        {"plain PGM: the last sample", Bytes(plain.begin(), plain.end()), plain.size() - 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_LT(test.cutAt, test.file.size());
+        Bytes out(15, 0);
+        const PictureStatus whole = DecodePicture(test.file.data(), test.file.size(), GrayTarget{5, 3, out.data()});
+        ASSERT_EQ(whole.result, PictureResult::kOk) << whole.reason;
+        const PictureStatus cut = DecodePicture(test.file.data(), test.cutAt, GrayTarget{5, 3, out.data()});
+        EXPECT_EQ(cut.result, PictureResult::kCorrupt);
+        EXPECT_STREQ(cut.reason, "truncated");
     }
 }
 
