@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +188,59 @@ TEST_F(FileReplacementTest, DevicesAreWrittenDirectly)
     }
 }
 
+// A FIFO anywhere is written, not replaced: whoever reads it gets the
+// bytes, and it stays a FIFO.
+TEST_F(FileReplacementTest, FifoOutsideDevIsWrittenDirectly)
+{
+    const std::string fifo = dir_.Path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading and writing here, so that opening it to write
+    // does not wait for a reader; what it holds is read back below.
+    const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(Replace(fifo, new_, FileReplacement::kPrecious), 0);
+    Bytes got(new_.size() + 1, 0);
+    EXPECT_EQ(read(reader, got.data(), got.size()), static_cast<ssize_t>(new_.size()));
+    got.resize(new_.size());
+    EXPECT_EQ(got, new_);
+    EXPECT_EQ(close(reader), 0);
+    struct stat status;
+    ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(Listing(dir_.Path("")), std::vector<std::string>{"pipe"});
+}
+
+// Links that lead round in a loop name no file: nothing is written, and
+// the links stay as they were.
+TEST_F(FileReplacementTest, LoopOfLinksFailsAndStays)
+{
+    ASSERT_EQ(symlink("b", dir_.Path("a").c_str()), 0);
+    ASSERT_EQ(symlink("a", dir_.Path("b").c_str()), 0);
+    EXPECT_EQ(Replace(dir_.Path("a"), new_), -1);
+    EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"a", "b"}));
+    char target[8] = {};
+    EXPECT_EQ(readlink(dir_.Path("a").c_str(), target, sizeof target - 1), 1);
+    EXPECT_STREQ(target, "b");
+}
+
+// An existing file whose path leaves no room for the temporary file's
+// longer name beside it (the path limit is 4096 bytes) is written in place.
+TEST_F(FileReplacementTest, PathTooLongForTheTemporaryNameIsWrittenInPlace)
+{
+    std::string folder = dir_.Path("");
+    while (folder.size() < 4000) {
+        folder += std::string(200, 'd') + "/";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder.size();
+    }
+    const std::string path = folder + std::string(4090 - folder.size(), 'f');
+    ASSERT_EQ(path.size(), 4090u);
+    WriteFile(path, old_);
+    ASSERT_EQ(ReadFile(path), old_);
+    EXPECT_EQ(Replace(path, new_), 0);
+    EXPECT_EQ(ReadFile(path), new_);
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{path.substr(folder.size())});
+}
+
 TEST_F(FileReplacementTest, PathsThatCannotBeWrittenFailWithoutATrace)
 {
     for (const std::string& path : {dir_.Path("missing-dir/out.bmp"), dir_.Path("")}) {
@@ -248,6 +302,7 @@ TEST_F(FileReplacementTest, ReopeningAndFailedWritesLeaveNothingBehind)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
     (void)std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(written, -1);
+    EXPECT_EQ(file.Write(new_.data(), 1), -1) << "a write after a failed one fails too";
     EXPECT_EQ(file.Commit(), -1);
     EXPECT_EQ(ReadFile(path_), old_);
     EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"other.bmp", "out.bmp"}));
