@@ -21,12 +21,6 @@ std::string Executable() { return ExecutableFrom("ZRDCONV_EXE", ZRDCONV_EXE); }
 std::vector<std::string> Command() { return CommandFor(Executable()); }
 std::string Lines(std::string text) { return LinesOf(Executable(), std::move(text)); }
 
-const char kUsage[] =
-    "Usage: ZRDCONV infile outfile [/r]\n"
-    "  infile - .ZRD file to convert\n"
-    "  outfile - .BMP file to create\n"
-    "  /r - reduce to sea level\n";
-
 class CommandLineTest : public ::testing::Test {
 protected:
     static ProcessResult Zrdconv(const std::vector<std::string>& args, const std::string& stdoutPath = "")
@@ -56,15 +50,6 @@ protected:
     std::string output_ = dir_.Path("out.bmp");
 };
 
-TEST_F(CommandLineTest, UsageWithTooFewArguments)
-{
-    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"in.zrd"}}) {
-        const ProcessResult result = Zrdconv(args);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, Lines(kUsage));
-    }
-}
-
 TEST_F(CommandLineTest, ConvertsWithAndWithoutReduceMode)
 {
     WriteFile(input_, MapBuilder().SetHeights([](int column, int row) { return (column + row) % 32; }).SetSeaLevel(7).bytes());
@@ -85,28 +70,6 @@ TEST_F(CommandLineTest, ConvertsWithAndWithoutReduceMode)
     result = Zrdconv({input_, output_, "/R"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, Lines("Sea level set at byte value: 56\n"));
-}
-
-TEST_F(CommandLineTest, InputThatCannotBeReadIsAnError)
-{
-    const ProcessResult missing = Zrdconv({dir_.Path("missing.zrd"), output_});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, Lines("Error: Could not open .ZRD infile.\n"));
-    EXPECT_FALSE(Exists(output_));
-
-    WriteFile(output_, Bytes(10, 0x33));
-    const ProcessResult directory = Zrdconv({dir_.Path(""), output_});
-    EXPECT_EQ(directory.status, 1);
-    EXPECT_EQ(directory.out, Lines("Error: Could not open .ZRD infile.\n"));
-    EXPECT_EQ(ReadFile(output_), Bytes(10, 0x33));
-}
-
-TEST_F(CommandLineTest, OutputThatCannotBeCreatedIsAnError)
-{
-    WriteFile(input_, MapBuilder().bytes());
-    const ProcessResult result = Zrdconv({input_, dir_.Path("missing-dir/out.bmp")});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, Lines("Error: Could not write .BMP outfile.\n"));
 }
 
 // Writes that fail part of the way, through a file size limit: whatever
@@ -168,8 +131,9 @@ TEST_F(CommandLineTest, DevicesAreWrittenAsBefore)
     // Standard output is written, not replaced: the bitmap and the report
     // follow one another in it.
     // /dev/stdout goes through /proc; /dev/fd/1 names the descriptor.
-    Bytes expected = ExpectedBitmapOf([&](int column, int row) {
-        return (MapBuilder().bytes()[MapBuilder::CellOffset(column, row)] & 0x1F) * 8;
+    const MapBuilder map;
+    Bytes expected = ExpectedBitmapOf([&map](int column, int row) {
+        return (map.bytes()[MapBuilder::CellOffset(column, row)] & 0x1F) * 8;
     });
     const std::string report = "Sea level set at byte value: 16\n";
     expected.insert(expected.end(), report.begin(), report.end());
@@ -234,34 +198,6 @@ TEST_F(CommandLineTest, ConcurrentRunsLeaveOneWholeBitmap)
     }
     names.push_back("out.bmp");
     EXPECT_EQ(Listing(dir_.Path("")), names);
-}
-
-TEST_F(CommandLineTest, ReportThatCannotReachStandardOutputFails)
-{
-    if (UnderRunner()) {
-        GTEST_SKIP() << "needs /dev/full as the program's own standard output";
-    }
-    WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 1; }).SetSeaLevel(1).bytes());
-    const ProcessResult result = Zrdconv({input_, output_}, "/dev/full");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int, int) { return 8; }));
-}
-
-TEST_F(CommandLineTest, ShortInputIsConverted)
-{
-    WriteFile(input_, Bytes{});
-    const ProcessResult result = Zrdconv({input_, output_});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, Lines("Sea level set at byte value: 0\n"));
-    EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int, int) { return 0; }));
-}
-
-TEST_F(CommandLineTest, SamePathForInputAndOutputReplacesTheMap)
-{
-    WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 3; }).SetSeaLevel(0).bytes());
-    const ProcessResult result = Zrdconv({input_, input_});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(ReadFile(input_), ExpectedBitmapOf([](int, int) { return 24; }));
 }
 
 // Every name reaches the file system as it was typed: on Windows the

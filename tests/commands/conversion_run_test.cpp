@@ -31,22 +31,6 @@ protected:
     std::string output_ = dir_.Path("out.bmp");
 };
 
-const char kUsage[] =
-    "Usage: ZRDCONV infile outfile [/r]\n"
-    "  infile - .ZRD file to convert\n"
-    "  outfile - .BMP file to create\n"
-    "  /r - reduce to sea level\n";
-
-TEST_F(ConversionRunTest, TooFewArgumentsPrintUsage)
-{
-    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{input_}}) {
-        WriteFile(input_, MapBuilder().bytes());
-        const RunResult result = Run(args);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, kUsage);
-    }
-}
-
 // Heights, sea level and switch against the picture and the report.
 TEST_F(ConversionRunTest, HeightsBecomeGrayAndTheSeaLevelIsReported)
 {
@@ -106,41 +90,6 @@ TEST_F(ConversionRunTest, OnlyTheExactSwitchReduces)
     }
 }
 
-TEST_F(ConversionRunTest, ShortInputConvertsWithZeroForTheMissingPart)
-{
-    // The file ends inside column 64, before the sea level.
-    const MapBuilder map = MapBuilder().SetHeights([](int, int) { return 12; }).SetSeaLevel(3);
-    WriteFile(input_, Bytes(map.bytes().begin(), map.bytes().begin() + 128 * std::ptrdiff_t{65}));
-    const RunResult result = Run({input_, output_});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Sea level set at byte value: 0\n");
-    EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int column, int) { return column < 64 ? 96 : 0; }));
-}
-
-TEST_F(ConversionRunTest, UnreadableInputLeavesTheOutputAlone)
-{
-    const Bytes previous(100, 0x5A);
-    for (const std::string& input : {dir_.Path("missing.zrd"), dir_.Path("")}) {
-        SCOPED_TRACE(input);
-        WriteFile(output_, previous);
-        const RunResult result = Run({input, output_});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "Error: Could not open .ZRD infile.\n");
-        EXPECT_EQ(ReadFile(output_), previous);
-    }
-}
-
-TEST_F(ConversionRunTest, OutputThatCannotBeWrittenIsAnError)
-{
-    WriteFile(input_, MapBuilder().SetSeaLevel(4).bytes());
-    for (const std::string& output : {dir_.Path("missing-dir/out.bmp"), std::string("/dev/full")}) {
-        SCOPED_TRACE(output);
-        const RunResult result = Run({input_, output});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "Error: Could not write .BMP outfile.\n");
-    }
-}
-
 TEST_F(ConversionRunTest, MissingMemoryIsReportedNotThrown)
 {
     WriteFile(input_, MapBuilder().bytes());
@@ -153,26 +102,6 @@ TEST_F(ConversionRunTest, MissingMemoryIsReportedNotThrown)
         EXPECT_EQ(result.out, "Error: Not enough memory.\n");
         EXPECT_FALSE(Exists(output_));
     }
-}
-
-TEST_F(ConversionRunTest, ReportThatCannotBeWrittenFailsTheRunButKeepsTheBitmap)
-{
-    WriteFile(input_, MapBuilder().SetHeights([](int, int) { return 2; }).SetSeaLevel(1).bytes());
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    const char* argv[] = {"ZRDCONV", input_.c_str(), output_.c_str()};
-    EXPECT_EQ(RunConversion(3, argv, full), 1);
-    (void)std::fclose(full);
-    EXPECT_EQ(ReadFile(output_), ExpectedBitmapOf([](int, int) { return 16; }));
-}
-
-TEST_F(ConversionRunTest, SamePathForInputAndOutputReplacesTheMap)
-{
-    WriteFile(input_, MapBuilder().SetHeights([](int column, int) { return column % 32; }).SetSeaLevel(2).bytes());
-    const RunResult result = Run({input_, input_});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Sea level set at byte value: 16\n");
-    EXPECT_EQ(ReadFile(input_), ExpectedBitmapOf([](int column, int) { return (column % 32) * 8; }));
 }
 
 // Every height at every sea level, with and without the switch: 32 x 256

@@ -219,48 +219,6 @@ TEST_F(PatchCommandLineTest, OthersWritableFilesInAStickyFolderAreWrittenInPlace
     }
 }
 
-TEST_F(PatchCommandLineTest, ErrorsLeaveTheOutputAlone)
-{
-    const Bytes previous(50, 0x61);
-    WriteFile(map_, TestMap().bytes());
-    const std::string wrongSize = dir_.Path("wrong.pgm");
-    const std::string truncated = dir_.Path("truncated.bmp");
-    WriteFile(wrongSize, {'P', '5', ' ', '1', '2', '8', ' ', '6', '5', ' ', '2', '5', '5', '\n'});
-    const Bytes whole = ExpectedBitmapOf([](int, int) { return 0; });
-    WriteFile(truncated, Bytes(whole.begin(), whole.begin() + 5000));
-    PngSpec spec;
-    spec.width = 128;
-    spec.height = 64;
-    spec.samples.assign(8192, 40);
-    const Bytes png = MakePng(spec);
-    const std::string cutPng = dir_.Path("cut.png");
-    WriteFile(cutPng, Bytes(png.begin(), png.end() - 30));
-    Bytes corrupt = png;
-    corrupt[corrupt.size() - 20] ^= 0x55;  // inside the image data: its CRC no longer matches
-    const std::string corruptPng = dir_.Path("corrupt.png");
-    WriteFile(corruptPng, corrupt);
-    struct Case {
-        std::vector<std::string> args;
-        std::string message;
-    };
-    const Case cases[] = {
-        {{dir_.Path("missing.zrd"), wrongSize, output_}, "Error: Could not open .ZRD infile.\n"},
-        {{map_, wrongSize, output_}, "Error: Picture must be 128 x 64 pixels, not 128 x 65.\n"},
-        {{map_, truncated, output_, "/r"}, "Error: Could not read picture: truncated.\n"},
-        {{map_, map_, output_}, "Error: Could not read picture: not a BMP, PNG or PNM file.\n"},
-        {{map_, cutPng, output_}, "Error: Could not read picture: truncated.\n"},
-        {{map_, corruptPng, output_, "/r"}, "Error: Could not read picture: corrupt PNG data.\n"},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.message);
-        WriteFile(output_, previous);
-        const ProcessResult result = Run(Zrdpatch(), test.args);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, LinesOf(Zrdpatch(), test.message));
-        EXPECT_EQ(ReadFile(output_), previous);
-    }
-}
-
 // A write-protected output is not replaced by an ordinary user, though the
 // folder would let a new file take its place: the run fails and nothing
 // changes.

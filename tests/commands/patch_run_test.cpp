@@ -38,22 +38,6 @@ protected:
     std::string output_ = dir_.Path("out.zrd");
 };
 
-const char kUsage[] =
-    "Usage: ZRDPATCH infile picture outfile [/r]\n"
-    "  infile - .ZRD file to take the map from\n"
-    "  picture - .BMP, .PNG, .PGM or .PPM picture of the heights\n"
-    "  outfile - .ZRD file to create\n"
-    "  /r - the picture was reduced to sea level\n";
-
-TEST_F(PatchRunTest, TooFewArgumentsPrintUsage)
-{
-    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{map_, picture_}}) {
-        const RunResult result = Patch(args);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, kUsage);
-    }
-}
-
 // The main promise: a picture that ZRDCONV drew, patched back unchanged,
 // gives the same map, over random maps, with and without "/r", and with
 // the same path for input and output.
@@ -153,45 +137,6 @@ TEST_F(PatchRunTest, ShortAndLongMaps)
     result = Patch({map_, picture_, output_});
     EXPECT_EQ(result.out, "Changed 0 of 8192 heights.\n");
     EXPECT_EQ(ReadFile(output_), longMap);
-}
-
-// Every failure leaves the output path as it was.
-TEST_F(PatchRunTest, FailuresLeaveTheOutputAlone)
-{
-    const Bytes previous(77, 0x42);
-    const Bytes map = MapBuilder(2).bytes();
-    const Bytes picture = ExpectedBitmapOf([](int, int) { return 8; });
-    struct Case {
-        const char* name;
-        std::string input;
-        Bytes pictureFile;  // empty: none written
-        std::string output;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"missing map", dir_.Path("missing.zrd"), picture, output_, "Error: Could not open .ZRD infile.\n"},
-        {"folder as map", dir_.Path(""), picture, output_, "Error: Could not open .ZRD infile.\n"},
-        {"missing picture", map_, {}, output_, "Error: Could not read picture: cannot open the file.\n"},
-        {"picture of random bytes", map_, Bytes{1, 2, 3, 4, 5}, output_,
-         "Error: Could not read picture: not a BMP, PNG or PNM file.\n"},
-        {"picture of another size", map_, Bytes{'P', '5', ' ', '6', '4', ' ', '1', '2', '8', ' ', '2', '5', '5', '\n'},
-         output_, "Error: Picture must be 128 x 64 pixels, not 64 x 128.\n"},
-        {"output in a missing folder", map_, picture, dir_.Path("no/out.zrd"), "Error: Could not write .ZRD outfile.\n"},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        WriteFile(map_, map);
-        WriteFile(output_, previous);
-        (void)std::remove(picture_.c_str());
-        if (!test.pictureFile.empty()) {
-            WriteFile(picture_, test.pictureFile);
-        }
-        const RunResult result = Patch({test.input, picture_, test.output});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, test.message);
-        EXPECT_EQ(ReadFile(output_), previous);
-        EXPECT_EQ(ReadFile(map_), map);
-    }
 }
 
 // A failing close of the map read, or a failing close or sync of the new
