@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "commands/command_output.h"
+#include "command_messages.h"
 
 namespace zrdconv::detail {
 
@@ -17,7 +17,7 @@ int RunWithWideArguments(int argc, wchar_t** argv, Run run)
     std::unique_ptr<std::unique_ptr<char[]>[]> storage(new (std::nothrow) std::unique_ptr<char[]>[count + 1]);
     std::unique_ptr<const char*[]> narrow(new (std::nothrow) const char*[count + 1]);
     if (!storage || !narrow) {
-        (void)std::fputs(kNoMemory, stdout);
+        (void)std::fputs(messages::kNoMemory, stdout);
         return 1;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -28,7 +28,7 @@ int RunWithWideArguments(int argc, wchar_t** argv, Run run)
         }
         storage[i].reset(new (std::nothrow) char[static_cast<std::size_t>(length)]);
         if (!storage[i]) {
-            (void)std::fputs(kNoMemory, stdout);
+            (void)std::fputs(messages::kNoMemory, stdout);
             return 1;
         }
         if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argv[i], -1, storage[i].get(), length, nullptr,
