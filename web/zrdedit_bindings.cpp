@@ -89,14 +89,12 @@ EMSCRIPTEN_KEEPALIVE std::size_t zrd_map_size() { return editedMap->Size(); }
 // What ZRDCONV reports: the gray of the sea level in that view.
 EMSCRIPTEN_KEEPALIVE int zrd_sea_level_gray(int reduce) { return SeaLevelGray(*editedMap, reduce != 0); }
 
-// ZRDCONV's report line for that view, in zrd_message().
-EMSCRIPTEN_KEEPALIVE const char* zrd_sea_level_line(int reduce)
-{
-    char line[sizeof message];
-    messages::SeaLevelLine(SeaLevelGray(*editedMap, reduce != 0), line, sizeof line);
-    SetMessage(line);
-    return message;
-}
+// The map's sea-level byte, 0-255.
+EMSCRIPTEN_KEEPALIVE int zrd_sea_level() { return editedMap->SeaLevel(); }
+
+// The size of a whole map image; a file of another size is read as
+// ZRDPATCH reads it (extended with zeros, or its tail kept).
+EMSCRIPTEN_KEEPALIVE double zrd_map_image_size() { return static_cast<double>(kMapImageSize); }
 
 // ZRDCONV's picture of the map as RGBA pixels, the top line first.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce)
@@ -114,6 +112,36 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce)
 }
 
 EMSCRIPTEN_KEEPALIVE int zrd_height_at(int column, int row) { return editedMap->HeightAt(column, row); }
+
+// The level a cell shows in that view: its height, or with reduce its
+// height above the sea level.
+EMSCRIPTEN_KEEPALIVE int zrd_level_at(int column, int row, int reduce)
+{
+    return ShownLevel(editedMap->HeightAt(column, row), editedMap->SeaLevel(), reduce != 0);
+}
+
+// Sets a cell's height (0-31) as it was before or after a step, for undo
+// and redo; only its height bits change.
+EMSCRIPTEN_KEEPALIVE void zrd_set_height(int column, int row, int height)
+{
+    const bool inside = column >= 0 && column < kMapColumns && row >= 0 && row < kMapRows;
+    if (inside && height >= 0 && height <= static_cast<int>(kMaxHeight)) {
+        editedMap->SetHeight(column, row, height);
+    }
+}
+
+// Every cell's height, column after column (cell c * 64 + r), in a buffer
+// that the next call fills again: what an import changed is told from two.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_heights()
+{
+    static std::uint8_t heights[kMapCells];
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            heights[column * kMapRows + row] = static_cast<std::uint8_t>(editedMap->HeightAt(column, row));
+        }
+    }
+    return heights;
+}
 
 // Paints one cell: tool 0 sets the shown level to `level`, 1 raises and 2
 // lowers it by one. Returns 1 when the cell's height changed.
@@ -150,6 +178,19 @@ EMSCRIPTEN_KEEPALIVE int zrd_import(const std::uint8_t* data, std::size_t size, 
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zrd_message() { return message; }
+
+// What `size` bytes are by their first bytes: 0 none of the pictures read,
+// 1 BMP, 2 PNG, 3 PNM.
+EMSCRIPTEN_KEEPALIVE int zrd_picture_format(const std::uint8_t* data, std::size_t size)
+{
+    switch (PictureFormatOf(data, size)) {
+    case PictureFormat::kBmp: return 1;
+    case PictureFormat::kPng: return 2;
+    case PictureFormat::kPnm: return 3;
+    case PictureFormat::kUnknown: break;
+    }
+    return 0;
+}
 
 // Encodes the bitmap ZRDCONV writes for the map. Returns its size, or 0
 // with zrd_message() set.

@@ -1,12 +1,15 @@
-// What the browser tests share: Debian's Chromium driven by playwright-core,
-// the page opened from disk with every network request refused, the native
-// commands to compare with, and small pictures made here.
+// What the browser tests share: Debian's Chromium (playwright-core) and
+// Firefox ESR (puppeteer-core over WebDriver BiDi) behind one small shape,
+// the page opened from disk, the native commands to compare with, and small
+// pictures made here. Everything the tests do to the page is done by input
+// (mouse, keyboard) or by the page's own DOM events, so that one test file
+// runs in both engines.
 //
 // Environment: ZRDEDIT_PAGE (the built page), ZRDCONV_BIN and ZRDPATCH_BIN
-// (the native commands), CHROMIUM (the browser). A missing page or browser
-// skips the tests, except in CI.
+// (the native commands), CHROMIUM and FIREFOX (the browsers). A missing page
+// or browser skips the tests, except in CI.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -17,11 +20,18 @@ export const PAGE = process.env.ZRDEDIT_PAGE ?? path.join(root, "build-web/zrded
 export const ZRDCONV = process.env.ZRDCONV_BIN ?? path.join(root, "build/ZRDCONV");
 export const ZRDPATCH = process.env.ZRDPATCH_BIN ?? path.join(root, "build/ZRDPATCH");
 export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
+export const FIREFOX = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 export const EXAMPLES = path.join(root, "examples");
 
+// The engines the tests run in: Debian's Chromium through playwright-core,
+// Debian's Firefox ESR through puppeteer-core over WebDriver BiDi.
+export const ENGINES = ["chromium", "firefox"];
+
 export function missing() {
-  for (const [what, file] of [["the page", PAGE], ["Chromium", CHROMIUM], ["ZRDCONV", ZRDCONV],
-    ["ZRDPATCH", ZRDPATCH], ["playwright-core (npm ci in web/)", path.join(root, "web/node_modules/playwright-core")]]) {
+  for (const [what, file] of [["the page", PAGE], ["Chromium", CHROMIUM], ["Firefox ESR", FIREFOX],
+    ["ZRDCONV", ZRDCONV], ["ZRDPATCH", ZRDPATCH],
+    ["playwright-core (npm ci in web/)", path.join(root, "web/node_modules/playwright-core")],
+    ["puppeteer-core (npm ci in web/)", path.join(root, "web/node_modules/puppeteer-core")]]) {
     if (!existsSync(file)) {
       if (process.env.CI) {
         throw new Error(`${what} is required in CI: ${file}`);
@@ -32,36 +42,49 @@ export function missing() {
   return null;
 }
 
-export async function launch() {
-  const { chromium } = await import("playwright-core");
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"];
-  if (process.getuid && process.getuid() === 0) {
-    args.push("--no-sandbox");
+// One engine's browser, with what the tests need of its pages in one
+// shape whichever library drives it.
+export async function launch(engine) {
+  if (engine === "chromium") {
+    const { chromium } = await import("playwright-core");
+    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+    if (process.getuid && process.getuid() === 0) {
+      args.push("--no-sandbox");
+    }
+    const browser = await chromium.launch({ executablePath: CHROMIUM, args });
+    return {
+      engine,
+      async newPage({ width = 1280, height = 800, scale = 1, touch = false, dark = false } = {}) {
+        const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale,
+          hasTouch: touch, colorScheme: dark ? "dark" : "light" });
+        const page = await context.newPage();
+        return wrap(engine, page, () => context.close());
+      },
+      close: () => browser.close(),
+    };
   }
-  return chromium.launch({ executablePath: CHROMIUM, args });
+  // Firefox takes its colour scheme from a preference of the browser, so a
+  // dark page comes from a second browser, started when first wanted.
+  const { default: puppeteer } = await import("puppeteer-core");
+  const start = (dark) => puppeteer.launch({ browser: "firefox", executablePath: FIREFOX, headless: true,
+    protocol: "webDriverBiDi", extraPrefsFirefox: { "layout.css.prefers-color-scheme.content-override": dark ? 0 : 1 } });
+  const browsers = { false: await start(false) };
+  return {
+    engine,
+    async newPage({ width = 1280, height = 800, scale = 1, dark = false } = {}) {
+      browsers[dark] ??= await start(dark);
+      const page = await browsers[dark].newPage();
+      await page.setViewport({ width, height, deviceScaleFactor: scale });
+      return wrap(engine, page, () => page.close());
+    },
+    close: () => Promise.all(Object.values(browsers).map((browser) => browser.close())),
+  };
 }
 
-// A fresh page from file://, with every request that is not the page's
-// own file refused and recorded.
-export async function openPage(browser) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
-  const page = await context.newPage();
-  const refused = [];
-  await context.route("**/*", (route) => {
-    const url = route.request().url();
-    if (url === pathToFileURL(PAGE).href) {
-      return route.continue();
-    }
-    refused.push(url);
-    return route.abort();
-  });
-  page.on("request", (request) => {
-    const url = request.url();
-    if (!url.startsWith("file:") && !url.startsWith("data:") && !url.startsWith("blob:")) {
-      refused.push(url);
-    }
-  });
+// The page under test in either engine: the page opened from file://,
+// every error it reports collected, and its downloads caught in the page.
+function wrap(engine, page, close) {
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("console", (message) => {
@@ -69,37 +92,169 @@ export async function openPage(browser) {
       errors.push(message.text());
     }
   });
-  await page.goto(pathToFileURL(PAGE).href);
-  await page.waitForSelector("body[data-ready=true]");
-  return { page, context, refused, errors };
+  return {
+    engine,
+    raw: page,
+    errors,
+    close,
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    mouse: page.mouse,
+    keyboard: page.keyboard,
+    screenshot: (file) => page.screenshot({ path: file }),
+    async goto() {
+      await page.goto(pathToFileURL(PAGE).href);
+      await page.waitForFunction(() => document.body.dataset.ready === "true");
+      await page.evaluate(catchDownloads);
+    },
+    // Waits until fn(arg) in the page is true, for at most 10 s.
+    async until(fn, arg) {
+      const start = Date.now();
+      while (!(await page.evaluate(fn, arg))) {
+        if (Date.now() - start > 10000) {
+          throw new Error(`timed out waiting for ${fn}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+    },
+  };
 }
 
+// In the page: every download (an <a download> clicked with a blob: URL)
+// is kept in window.downloads as { name, bytes }, and nothing is saved.
+function catchDownloads() {
+  window.downloads = [];
+  const blobs = new Map();
+  const create = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const url = create.call(URL, blob);
+    blobs.set(url, blob);
+    return url;
+  };
+  HTMLAnchorElement.prototype.click = function click() {
+    const entry = { name: this.download, bytes: null };
+    window.downloads.push(entry);
+    blobs.get(this.href).arrayBuffer().then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      let binary = "";
+      for (let at = 0; at < bytes.length; at += 0x8000) {
+        binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      }
+      entry.bytes = btoa(binary);  // base64, to leave the page as one string
+    });
+  };
+}
+
+export async function openPage(browser, options) {
+  const page = await browser.newPage(options);
+  await page.goto();
+  return page;
+}
+
+// ---- Acting as a user would
+
+// The centre of the element a user knows by `name`: a button's text, a
+// control's label, or an aria-label.
+export async function centreOf(page, name) {
+  return page.evaluate((wanted) => {
+    const named = (element) => (element.getAttribute("aria-label") ?? element.labels?.[0]?.textContent ??
+      element.textContent).trim();
+    const element = [...document.querySelectorAll("button, input, canvas, [role=dialog] button")]
+      .find((candidate) => named(candidate) === wanted && candidate.getClientRects().length > 0);
+    if (!element) {
+      throw new Error(`no visible control named ${wanted}`);
+    }
+    const target = element.type === "file" || element.type === "radio" || element.type === "checkbox"
+      ? element.labels[0] : element;
+    const box = target.getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }, name);
+}
+
+export async function click(page, name) {
+  const { x, y } = await centreOf(page, name);
+  await page.mouse.click(x, y);
+}
+
+// Whether the control named `name` is disabled.
+export function disabled(page, name) {
+  return page.evaluate((wanted) => {
+    const named = (element) => (element.getAttribute("aria-label") ?? element.labels?.[0]?.textContent ??
+      element.textContent).trim();
+    return [...document.querySelectorAll("button, input")].find((element) => named(element) === wanted).disabled;
+  }, name);
+}
+
+// Hands `bytes` named `name` to a file input, as choosing it would.
+export function chooseFile(page, inputId, bytes, name) {
+  return page.evaluate(([id, data, fileName]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], fileName));
+    const input = document.getElementById(id);
+    input.files = transfer.files;
+    input.dispatchEvent(new Event("change", { bubbles: true }));
+  }, [inputId, Buffer.from(bytes).toString("base64"), name]);
+}
+
+// Drops a file on the map's place, as a file manager would.
+export function dropFile(page, bytes, name) {
+  return page.evaluate(([data, fileName]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], fileName));
+    const zone = document.getElementById("drop-zone");
+    zone.dispatchEvent(new DragEvent("dragover", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    zone.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [Buffer.from(bytes).toString("base64"), name]);
+}
+
+const text = (page, id) => page.evaluate((element) => document.getElementById(element).textContent, id);
+export const statusText = (page) => text(page, "status");
+export const alertText = (page) => text(page, "error");
+export const readout = (page) => text(page, "cell");
+
+// Opens a map with Open map (discarding unsaved changes when asked), and
+// waits until it is drawn.
 export async function openMap(page, bytes, name = "island.zrd") {
-  await page.getByLabel("Open map").setInputFiles({ name, mimeType: "application/octet-stream", buffer: bytes });
-  await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Sea level"));
+  await page.evaluate(() => {
+    document.getElementById("status").textContent = "";
+  });
+  await chooseFile(page, "open-map", bytes, name);
+  await page.until(() => document.getElementById("status").textContent.startsWith("Sea level") ||
+    document.querySelector("dialog[open]") !== null);
+  if (await page.evaluate(() => document.querySelector("dialog[open]") !== null)) {
+    await click(page, "Discard changes");
+    await page.until(() => document.getElementById("status").textContent.startsWith("Sea level"));
+  }
 }
 
 export async function importPicture(page, bytes, name) {
-  const before = await page.getByRole("status").textContent();
-  const alertBefore = await page.getByRole("alert").textContent();
-  await page.getByLabel("Import picture").setInputFiles({ name, mimeType: "application/octet-stream", buffer: bytes });
-  await page.waitForFunction(([status, alert]) =>
-    document.getElementById("status").textContent !== status ||
-    document.getElementById("error").textContent !== alert ||
-    document.getElementById("status").textContent.includes("Changed"), [before, alertBefore]);
+  await page.evaluate(() => {
+    document.getElementById("error").textContent = "";
+    document.getElementById("status").dataset.before = document.getElementById("status").textContent;
+  });
+  await chooseFile(page, "import-picture", bytes, name);
+  await page.until(() => document.getElementById("error").textContent !== "" ||
+    document.getElementById("status").textContent.includes("Changed"));
 }
 
+// Clicks a button that downloads, and returns what it saved.
 export async function download(page, buttonName) {
-  const [saved] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: buttonName }).click()]);
-  const file = await saved.path();
-  return { name: saved.suggestedFilename(), bytes: readFileSync(file) };
+  const count = await page.evaluate(() => window.downloads.length);
+  await click(page, buttonName);
+  await page.until((before) => window.downloads.length > before && window.downloads.at(-1).bytes !== null, count);
+  const saved = await page.evaluate(() => window.downloads.at(-1));
+  return { name: saved.name, bytes: Buffer.from(saved.bytes, "base64") };
+}
+
+// Waits for the frame that draws what was just done.
+export function nextFrame(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
 // The canvas's own pixels, as grays, the top line first.
 export async function canvasGrays(page) {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await nextFrame(page);
   return page.evaluate(() => {
-    const canvas = document.querySelector("canvas");
+    const canvas = document.getElementById("map");
     const { data, width, height } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
     const grays = [];
     for (let i = 0; i < width * height; ++i) {
@@ -114,13 +269,117 @@ export async function canvasGrays(page) {
 
 // The centre of a cell on the screen.
 export async function cellPoint(page, column, row) {
-  const box = await page.getByRole("img", { name: "Map" }).boundingBox();
+  const box = await page.evaluate(() => {
+    const { x, y, width, height } = document.getElementById("map").getBoundingClientRect();
+    return { x, y, width, height };
+  });
   return { x: box.x + (column + 0.5) * box.width / 128, y: box.y + (row + 0.5) * box.height / 64 };
 }
 
 export async function clickCell(page, column, row) {
   const point = await cellPoint(page, column, row);
   await page.mouse.click(point.x, point.y);
+  await nextFrame(page);
+}
+
+// Touches on the map, as the page receives them: pointer events of type
+// touch, each { type: "down" | "move" | "up", id, column, row }.
+export async function touch(page, events) {
+  const points = [];
+  for (const event of events) {
+    points.push({ ...event, ...(await cellPoint(page, event.column, event.row)) });
+  }
+  await page.evaluate((list) => {
+    const canvas = document.getElementById("map");
+    for (const { type, id, x, y } of list) {
+      canvas.dispatchEvent(new PointerEvent(`pointer${type}`, { pointerId: id, pointerType: "touch",
+        isPrimary: id === 1, clientX: x, clientY: y, button: type === "move" ? -1 : 0, buttons: type === "up" ? 0 : 1,
+        bubbles: true, cancelable: true }));
+    }
+  }, points);
+  await nextFrame(page);
+}
+
+// Presses the keys one after another with the focus where it is.
+export async function press(page, ...keys) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+  }
+  await nextFrame(page);
+}
+
+// Focuses the element with this id.
+export function focus(page, id) {
+  return page.evaluate((element) => document.getElementById(element).focus(), id);
+}
+
+// Whether closing the page now would ask first.
+export function closingAsks(page) {
+  return page.evaluate(() => {
+    const event = new Event("beforeunload", { cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  });
+}
+
+// The open dialog's accessible name, or null.
+export function openDialog(page) {
+  return page.evaluate(() => {
+    const dialog = document.querySelector("dialog[open]");
+    return dialog ? document.getElementById(dialog.getAttribute("aria-labelledby")).textContent : null;
+  });
+}
+
+// axe-core's violations on the page as it is now.
+export async function accessibilityViolations(page) {
+  const source = readFileSync(path.join(root, "web/node_modules/axe-core/axe.min.js"), "utf8");
+  await page.evaluate(source);
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document, { resultTypes: ["violations"] });
+    return results.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  });
+}
+
+// The resident memory of Chromium's renderer processes started from this
+// one, in bytes (Linux's /proc).
+export function rendererMemory() {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (/^\d+$/.test(entry)) {
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+        parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+  const ours = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at) ?? 0) {
+      if (at === process.pid) {
+        return true;
+      }
+    }
+    return false;
+  };
+  let total = 0;
+  for (const pid of parents.keys()) {
+    try {
+      if (ours(pid) && readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer")) {
+        total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024;
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+// Which resources the page loaded that are not its own file or data.
+export function foreignRequests(page) {
+  return page.evaluate(() => performance.getEntriesByType("resource").map((entry) => entry.name)
+    .filter((name) => !name.startsWith("data:") && !name.startsWith("blob:") && name !== location.href));
 }
 
 // ---- The native commands

@@ -1,313 +1,671 @@
-// The map editor page in Chromium, against the native commands: the same
-// picture, the same bitmap, the same map bytes.
+// The map editor page in Chromium and in Firefox, against the native
+// commands: the same picture, the same bitmap, the same map bytes; and what
+// a hand, a keyboard or a screen reader does with it.
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  bitmapGrays, canvasGrays, cellPoint, clickCell, download, heightAt, importPicture, launch, missing, openMap,
-  openPage, pgm, png16, sample, zrdconv, zrdpatch,
+  ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, centreOf, chooseFile, click,
+  clickCell, closingAsks, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture, launch,
+  missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press, readout, rendererMemory, sample, statusText,
+  touch, zrdconv, zrdpatch,
 } from "./support.mjs";
 
 const skip = missing();
-let browser;
-let session;
 
-async function fresh() {
-  if (session) {
-    await session.context.close();
+// A map of one height everywhere, with random top bits that must stay.
+function flatMap(height, seaLevel = 0) {
+  const map = Buffer.alloc(40988);
+  for (let column = 0; column < 128; ++column) {
+    for (let row = 0; row < 64; ++row) {
+      map[128 * (column + 1) + 2 * row] = 0xe0 | height;
+    }
   }
-  session = await openPage(browser);
-  return session.page;
+  map[39374] = seaLevel;
+  return map;
 }
 
-async function choose({ tool = "Set", brush = "1", height = null, reduce = false } = {}) {
-  const page = session.page;
-  await page.getByRole("radio", { name: tool, exact: true }).check();
-  await page.getByRole("group", { name: "Brush size" }).getByRole("radio", { name: brush, exact: true }).check();
-  if (height !== null) {
-    await page.getByLabel("Height").fill(String(height));
-  }
-  const box = page.getByLabel("Reduce to sea level");
-  if ((await box.isChecked()) !== reduce) {
-    await box.click();
-  }
+function withHeight(map, column, row, height) {
+  const changed = Buffer.from(map);
+  const at = 128 * (column + 1) + 2 * row;
+  changed[at] = (changed[at] & 0xe0) | height;
+  return changed;
 }
 
-describe("zrdedit.html", { skip: skip ?? false }, () => {
-  before(async () => {
-    browser = await launch();
-  });
-  after(async () => {
-    if (session) {
-      assert.deepEqual(session.refused, [], "the page makes no network request");
-      await session.context.close();
-    }
-    await browser?.close();
-  });
+// The cells a brush-1 stroke passes from one cell to another: for each
+// step along the longer axis, the cell nearest the line, halves up.
+function expectedLine([c0, r0], [c1, r1]) {
+  const steps = Math.max(Math.abs(c1 - c0), Math.abs(r1 - r0));
+  const cells = new Set();
+  for (let i = 0; i <= steps; ++i) {
+    const t = steps === 0 ? 0 : i / steps;
+    cells.add(`${c0 + Math.floor((c1 - c0) * t + 0.5)},${r0 + Math.floor((r1 - r0) * t + 0.5)}`);
+  }
+  return cells;
+}
 
-  test("before a map is open, nothing can be saved, imported or painted", async () => {
-    const page = await fresh();
-    for (const name of ["Save map", "Save picture", "Undo", "Redo"]) {
-      assert.equal(await page.getByRole("button", { name }).isDisabled(), true, name);
+function changedCells(before, after) {
+  const cells = new Set();
+  for (let column = 0; column < 128; ++column) {
+    for (let row = 0; row < 64; ++row) {
+      if (heightAt(before, column, row) !== heightAt(after, column, row)) {
+        cells.add(`${column},${row}`);
+      }
     }
-    for (const name of ["Import picture", "Reduce to sea level", "Height"]) {
-      assert.equal(await page.getByLabel(name).isDisabled(), true, name);
-    }
-    assert.equal(await page.getByLabel("Open map").isDisabled(), false);
-  });
+  }
+  return cells;
+}
 
-  test("each sample is drawn as ZRDCONV draws it, in both views, with its report", async () => {
-    const page = await fresh();
-    for (const name of ["ramp.zrd", "island.zrd"]) {
-      const map = sample(name);
-      await openMap(page, map, name);
+for (const engine of ENGINES) {
+  describe(`zrdedit.html in ${engine}`, { skip: skip ?? false }, () => {
+    let browser;
+    let page;
+
+    async function fresh(options) {
+      if (page) {
+        assert.deepEqual(page.errors, [], "the page reports no error");
+        await page.close();
+      }
+      page = await openPage(browser, options);
+      return page;
+    }
+
+    async function choose({ tool = "Set", brush = "1", height = null, reduce = false } = {}) {
+      await click(page, tool);
+      await page.evaluate((size) => {
+        document.querySelector(`input[name="brush"][value="${size}"]`).click();
+      }, brush);
+      if (height !== null) {
+        await setHeight(String(height));
+      }
+      if ((await page.evaluate(() => document.getElementById("reduce").checked)) !== reduce) {
+        await click(page, "Reduce to sea level");
+      }
+      await nextFrame(page);
+    }
+
+    // Types into the Height box as a user does: select all, type.
+    async function setHeight(text) {
+      await page.evaluate(() => {
+        const box = document.getElementById("height");
+        box.focus();
+        box.select();
+      });
+      await page.keyboard.press("Backspace");
+      if (text !== "") {
+        await page.keyboard.type(text);
+      }
+    }
+
+    const saved = async () => (await download(page, "Save map")).bytes;
+
+    before(async () => {
+      browser = await launch(engine);
+    });
+    after(async () => {
+      if (page) {
+        assert.deepEqual(page.errors, [], "the page reports no error");
+        await page.close();
+      }
+      await browser?.close();
+    });
+
+    test("before a map is open, the map's place says what to do and nothing can be changed", async () => {
+      await fresh();
+      for (const name of ["Save map", "Save picture", "Undo", "Redo", "Import picture", "Reduce to sea level",
+        "Height"]) {
+        assert.equal(await disabled(page, name), true, name);
+      }
+      assert.equal(await disabled(page, "Open map"), false);
+      const place = await page.evaluate(() => ({
+        text: document.getElementById("placeholder").textContent,
+        shown: document.getElementById("placeholder").getClientRects().length > 0,
+        map: document.getElementById("map").getClientRects().length > 0,
+      }));
+      assert.deepEqual(place, { text: "Drop a .ZRD map here, or use Open map.", shown: true, map: false });
+    });
+
+    test("each sample is drawn as ZRDCONV draws it, in both views, with the sea level in plain words", async () => {
+      await fresh();
+      for (const name of ["ramp.zrd", "island.zrd"]) {
+        const map = sample(name);
+        await openMap(page, map, name);
+        for (const reduce of [false, true]) {
+          await choose({ reduce });
+          const { report, bitmap } = zrdconv(map, reduce);
+          const drawn = await canvasGrays(page);
+          assert.deepEqual([drawn.width, drawn.height], [128, 64]);
+          assert.deepEqual(drawn.grays, bitmapGrays(bitmap), `${name}${reduce ? " /r" : ""}`);
+          const gray = report.replace("Sea level set at byte value: ", "");
+          assert.equal(await statusText(page), `Sea level ${map[39374]}, drawn as gray ${gray}`);
+        }
+      }
+      const shot = process.env.ZRDEDIT_SCREENSHOT;
+      if (shot && engine === "chromium") {
+        mkdirSync(path.dirname(shot), { recursive: true });
+        await choose({ reduce: false });
+        await page.screenshot(shot);
+      }
+    });
+
+    test("Save picture gives ZRDCONV's bytes, named after the map", async () => {
+      await fresh();
+      const map = sample("island.zrd");
+      await openMap(page, map, "ISLAND.ZRD");
       for (const reduce of [false, true]) {
         await choose({ reduce });
-        const { report, bitmap } = zrdconv(map, reduce);
-        const drawn = await canvasGrays(page);
-        assert.equal(drawn.width % 128, 0);
-        assert.equal(drawn.height % 64, 0);
-        assert.equal(drawn.width / 128, drawn.height / 64);
-        const scale = drawn.width / 128;
-        const expected = [];
-        const grays = bitmapGrays(bitmap);
-        for (let y = 0; y < drawn.height; ++y) {
-          for (let x = 0; x < drawn.width; ++x) {
-            expected.push(grays[Math.floor(y / scale) * 128 + Math.floor(x / scale)]);
+        const picture = await download(page, "Save picture");
+        assert.equal(picture.name, "ISLAND.bmp");
+        assert.deepEqual(picture.bytes, zrdconv(map, reduce).bitmap, reduce ? "/r" : "plain");
+      }
+    });
+
+    test("a painted cell changes exactly its height bits, and the readout follows every change", async () => {
+      await fresh();
+      const map = sample("island.zrd");
+      await openMap(page, map);
+      const sea = map[39374];
+      await choose({ tool: "Set", height: 23 });
+      const old = heightAt(map, 17, 9);
+      const point = await cellPoint(page, 17, 9);
+      await page.mouse.move(point.x, point.y);
+      await nextFrame(page);
+      assert.equal(await readout(page), `Column 17, row 9: height ${old}`);
+      await page.mouse.down();
+      await page.mouse.up();
+      await nextFrame(page);
+      assert.equal(await readout(page), "Column 17, row 9: height 23", "after the click that painted it");
+      const painted = await download(page, "Save map");
+      assert.equal(painted.name, "island.zrd");
+      assert.deepEqual(painted.bytes, withHeight(map, 17, 9, 23));
+
+      await page.mouse.move(point.x, point.y);
+      await page.keyboard.down("Control");
+      await page.keyboard.press("z");
+      await page.keyboard.up("Control");
+      await nextFrame(page);
+      assert.equal(await readout(page), `Column 17, row 9: height ${old}`, "after Undo");
+      await click(page, "Redo");
+      await page.mouse.move(point.x, point.y);
+      await nextFrame(page);
+      assert.equal(await readout(page), "Column 17, row 9: height 23", "after Redo");
+      await click(page, "Reduce to sea level");
+      await page.mouse.move(point.x, point.y);
+      await nextFrame(page);
+      assert.equal(await readout(page), `Column 17, row 9: height 23, level ${23 > sea ? 23 - sea : 0}`,
+        "the reduced view also says the level");
+      await click(page, "Reduce to sea level");
+      await openMap(page, flatMap(4), "flat.zrd");
+      await page.mouse.move(point.x, point.y);
+      await nextFrame(page);
+      assert.equal(await readout(page), "Column 17, row 9: height 4", "after opening another map");
+    });
+
+    test("a fast stroke paints the line's cells, each once, with the brush; the middle button paints nothing",
+      async () => {
+        await fresh();
+        const flat = flatMap(10);
+        await openMap(page, flat, "flat.zrd");
+        const stroke = async (from, to, button = "left") => {
+          const start = await cellPoint(page, ...from);
+          const end = await cellPoint(page, ...to);
+          await page.mouse.move(start.x, start.y);
+          await page.mouse.down({ button });
+          await page.mouse.move(end.x, end.y, { steps: 1 });  // one jump: no event in between
+          await page.mouse.up({ button });
+          await nextFrame(page);
+        };
+        await choose({ tool: "Raise", brush: "1" });
+        for (const [from, to] of [[[5, 5], [60, 30]], [[100, 2], [90, 60]], [[70, 40], [20, 41]]]) {
+          await openMap(page, flat, "flat.zrd");
+          await stroke(from, to);
+          const raised = await saved();
+          assert.deepEqual(changedCells(flat, raised), expectedLine(from, to), `${from} to ${to}`);
+          for (const cell of expectedLine(from, to)) {
+            assert.equal(heightAt(raised, ...cell.split(",").map(Number)), 11, "raised once");
           }
         }
-        assert.deepEqual(drawn.grays, expected, `${name}${reduce ? " /r" : ""}`);
-        assert.equal(await page.getByRole("status").textContent(), report);
+        await openMap(page, flat, "flat.zrd");
+        await choose({ tool: "Raise", brush: "3" });
+        await stroke([5, 5], [60, 30]);
+        const wide = await saved();
+        const cells = changedCells(flat, wide);
+        for (const cell of expectedLine([5, 5], [60, 30])) {
+          const [column, row] = cell.split(",").map(Number);
+          for (const [c, r] of [[column - 1, row - 1], [column + 1, row + 1]]) {
+            assert.ok(cells.has(`${c},${r}`), `the brush covers ${c},${r}`);
+          }
+        }
+        assert.ok([...cells].every((cell) => heightAt(wide, ...cell.split(",").map(Number)) === 11));
+        assert.equal(cells.has("62,30"), false, "nothing two beyond the end");
+
+        await openMap(page, flat, "flat.zrd");
+        await stroke([5, 5], [60, 30], "middle");
+        assert.deepEqual(await saved(), flat, "the middle button does not paint");
+        assert.equal(await disabled(page, "Undo"), true);
+      });
+
+    test("raise and lower stop at 31 and 0, and in the reduced view move the shown level", async () => {
+      await fresh();
+      let map = Buffer.from(sample("island.zrd"));
+      const sea = map[39374];
+      for (const [column, row, height] of [[1, 1, 31], [2, 2, 0], [3, 3, Math.max(sea - 2, 0)], [4, 4, sea + 3]]) {
+        map = withHeight(map, column, row, height);
       }
-    }
-    const shot = process.env.ZRDEDIT_SCREENSHOT;
-    if (shot) {
-      mkdirSync(path.dirname(shot), { recursive: true });
-      await choose({ reduce: false });
-      await page.screenshot({ path: shot });
-    }
-  });
-
-  test("Save picture gives ZRDCONV's bytes, named after the map", async () => {
-    const page = await fresh();
-    const map = sample("island.zrd");
-    await openMap(page, map, "ISLAND.ZRD");
-    for (const reduce of [false, true]) {
-      await choose({ reduce });
-      const saved = await download(page, "Save picture");
-      assert.equal(saved.name, "ISLAND.bmp");
-      assert.deepEqual(saved.bytes, zrdconv(map, reduce).bitmap, reduce ? "/r" : "plain");
-    }
-  });
-
-  test("painting one cell changes exactly that cell's height bits", async () => {
-    const page = await fresh();
-    const map = sample("island.zrd");
-    await openMap(page, map);
-    await choose({ tool: "Set", brush: "1", height: 23 });
-    await clickCell(page, 17, 9);
-    const saved = await download(page, "Save map");
-    assert.equal(saved.name, "island.zrd");
-    const expected = Buffer.from(map);
-    const at = 128 * 18 + 2 * 9;
-    expected[at] = (expected[at] & 0xe0) | 23;
-    assert.deepEqual(saved.bytes, expected);
-    const point = await cellPoint(page, 17, 9);
-    await page.mouse.move(point.x, point.y);
-    assert.equal(await page.locator("#cell").textContent(), "Column 17, row 9: height 23");
-  });
-
-  test("a fast stroke paints every cell it passes, each once, with the brush", async () => {
-    const page = await fresh();
-    const flat = Buffer.alloc(40988);
-    for (let column = 0; column < 128; ++column) {
-      for (let row = 0; row < 64; ++row) {
-        flat[128 * (column + 1) + 2 * row] = 0xe0 | 10;
-      }
-    }
-    await openMap(page, flat, "flat.zrd");
-    await choose({ tool: "Raise", brush: "3" });
-    const from = await cellPoint(page, 5, 5);
-    const to = await cellPoint(page, 60, 30);
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(to.x, to.y, { steps: 1 });  // one jump: no event in between
-    await page.mouse.up();
-    const saved = (await download(page, "Save map")).bytes;
-    // Every cell within one of the line from (5, 5) to (60, 30) is raised
-    // once, from 10 to 11; the others are untouched.
-    let raised = 0;
-    for (let column = 0; column < 128; ++column) {
-      for (let row = 0; row < 64; ++row) {
-        const height = heightAt(saved, column, row);
-        assert.ok(height === 10 || height === 11, `cell ${column}, ${row}: ${height}`);
-        raised += height === 11 ? 1 : 0;
-        assert.equal(saved[128 * (column + 1) + 2 * row] & 0xe0, 0xe0, "the top bits stay");
-      }
-    }
-    for (let column = 5; column <= 60; ++column) {
-      const row = Math.round(5 + (column - 5) * 25 / 55);
-      assert.equal(heightAt(saved, column, row), 11, `on the line at column ${column}`);
-    }
-    assert.equal(heightAt(saved, 4, 4), 11, "the brush reaches a cell beyond the start");
-    assert.equal(heightAt(saved, 62, 30), 10, "but not two beyond the end");
-    assert.ok(raised > 56 * 3 && raised < 56 * 5, `${raised} cells raised`);
-  });
-
-  test("raise and lower stop at 31 and 0, and in the reduced view move the shown level", async () => {
-    const page = await fresh();
-    const map = Buffer.from(sample("island.zrd"));
-    const sea = map[39374];
-    const cells = { top: [1, 1, 31], bottom: [2, 2, 0], belowSea: [3, 3, Math.max(sea - 2, 0)], above: [4, 4, sea + 3] };
-    for (const [column, row, height] of Object.values(cells)) {
-      const at = 128 * (column + 1) + 2 * row;
-      map[at] = (map[at] & 0xe0) | height;
-    }
-    await openMap(page, map);
-    await choose({ tool: "Raise" });
-    await clickCell(page, 1, 1);
-    await choose({ tool: "Lower" });
-    await clickCell(page, 2, 2);
-    await choose({ tool: "Raise", reduce: true });
-    await clickCell(page, 3, 3);   // out of the sea: one level above it
-    await choose({ tool: "Lower", reduce: true });
-    await clickCell(page, 4, 4);   // level 3 down to 2
-    await choose({ tool: "Set", height: 0, reduce: true });
-    await clickCell(page, 5, 5);   // painted black: at the sea, or kept below it
-    const saved = (await download(page, "Save map")).bytes;
-    assert.equal(heightAt(saved, 1, 1), 31);
-    assert.equal(heightAt(saved, 2, 2), 0);
-    assert.equal(heightAt(saved, 3, 3), sea + 1);
-    assert.equal(heightAt(saved, 4, 4), sea + 2);
-    const old = heightAt(map, 5, 5);
-    assert.equal(heightAt(saved, 5, 5), old <= sea ? old : sea);
-  });
-
-  test("undo and redo step through strokes; a stroke that changes nothing is no step", async () => {
-    const page = await fresh();
-    const map = sample("island.zrd");
-    await openMap(page, map);
-    await choose({ tool: "Set", height: 31 });
-    await clickCell(page, 10, 10);
-    const first = (await download(page, "Save map")).bytes;
-    await choose({ tool: "Set", height: 0 });
-    await clickCell(page, 20, 20);
-    const second = (await download(page, "Save map")).bytes;
-    await clickCell(page, 20, 20);  // the same again: no change, no step
-    await page.getByRole("button", { name: "Undo" }).click();
-    assert.deepEqual((await download(page, "Save map")).bytes, first);
-    await page.getByRole("button", { name: "Undo" }).click();
-    assert.deepEqual((await download(page, "Save map")).bytes, map);
-    assert.equal(await page.getByRole("button", { name: "Undo" }).isDisabled(), true);
-    await page.getByRole("button", { name: "Redo" }).click();
-    await page.locator("body").press("Control+Y");
-    assert.deepEqual((await download(page, "Save map")).bytes, second);
-    await page.locator("body").press("Control+Z");
-    assert.deepEqual((await download(page, "Save map")).bytes, first);
-    await page.locator("body").press("Control+Shift+Z");
-    assert.deepEqual((await download(page, "Save map")).bytes, second);
-  });
-
-  test("importing a BMP, a 16-bit PNG and a PGM gives ZRDPATCH's bytes, with and without /r", async () => {
-    const page = await fresh();
-    const map = sample("ramp.zrd");
-    const { bitmap } = zrdconv(sample("island.zrd"), false);
-    const pictures = [
-      ["island.bmp", bitmap],
-      ["waves.png", png16((column, line) => ((column * 517 + line * 2003) * 13) % 65536)],
-      ["stripes.pgm", pgm((column, line) => (column * 2 + line * 3) % 256)],
-    ];
-    for (const reduce of [false, true]) {
-      for (const [name, picture] of pictures) {
-        await openMap(page, map, "ramp.zrd");
-        await choose({ reduce });
-        await importPicture(page, picture, name);
-        const expected = zrdpatch(map, picture, reduce);
-        assert.equal(expected.status, 0, expected.line);
-        const status = await page.getByRole("status").textContent();
-        assert.equal(status, `${zrdconv(expected.map, reduce).report}\n${expected.line}`, name);
-        assert.deepEqual((await download(page, "Save map")).bytes, expected.map, `${name}${reduce ? " /r" : ""}`);
-        // The import is one step; undone, the line that no longer holds goes.
-        await page.getByRole("button", { name: "Undo" }).click();
-        assert.deepEqual((await download(page, "Save map")).bytes, map);
-        assert.ok(!(await page.getByRole("status").textContent()).includes("Changed"));
-      }
-    }
-  });
-
-  test("bad pictures and maps show ZRDPATCH's line and change nothing", async () => {
-    const page = await fresh();
-    const map = sample("island.zrd");
-    await openMap(page, map);
-    for (const [name, picture] of [
-      ["big.pgm", pgm(() => 7, 256, 128)],
-      ["notes.txt", Buffer.from("just some text, not a picture")],
-      ["cut.png", png16(() => 0).subarray(0, 60)],
-    ]) {
-      await importPicture(page, picture, name);
-      const expected = zrdpatch(map, picture, false);
-      assert.equal(expected.status, 1);
-      assert.equal(await page.getByRole("alert").textContent(), expected.line, name);
-      assert.deepEqual((await download(page, "Save map")).bytes, map, name);
-    }
-    assert.equal(await page.getByRole("alert").textContent(), "Error: Could not read picture: truncated.");
-  });
-
-  test("a long map keeps its trailing bytes, a short one is extended with zeros", async () => {
-    const page = await fresh();
-    const long = Buffer.concat([sample("island.zrd"), Buffer.from("trailing bytes")]);
-    await openMap(page, long, "long.zrd");
-    assert.deepEqual((await download(page, "Save map")).bytes, long);
-    const short = sample("island.zrd").subarray(0, 20000);
-    await openMap(page, short, "short.zrd");
-    assert.deepEqual((await download(page, "Save map")).bytes, Buffer.concat([short, Buffer.alloc(40988 - 20000)]));
-  });
-
-  test("every control is reached with Tab, and unsaved changes ask before the page closes", async () => {
-    const page = await fresh();
-    await openMap(page, sample("island.zrd"));
-    await choose({ tool: "Set", height: 3 });
-    await clickCell(page, 30, 30);
-    await page.locator("body").focus();
-    const reached = new Set();
-    for (let i = 0; i < 30; ++i) {
-      await page.keyboard.press("Tab");
-      reached.add(await page.evaluate(() => {
-        const element = document.activeElement;
-        return element.getAttribute("aria-label") ?? element.labels?.[0]?.textContent.trim() ?? element.textContent.trim();
-      }));
-    }
-    for (const name of ["Open map", "Import picture", "Save map", "Save picture", "Undo", "Reduce to sea level",
-      "Height", "Set", "1", "Map"]) {
-      assert.ok(reached.has(name), `${name} is reached with Tab (reached: ${[...reached].join(", ")})`);
-    }
-    // Radio groups take one Tab stop each and move with the arrow keys.
-    await page.getByRole("radio", { name: "Set", exact: true }).focus();
-    await page.keyboard.press("ArrowRight");
-    assert.equal(await page.getByRole("radio", { name: "Raise", exact: true }).isChecked(), true);
-
-    let asked = false;
-    page.on("dialog", async (dialog) => {
-      asked = dialog.type() === "beforeunload";
-      await dialog.dismiss();
+      await openMap(page, map);
+      await choose({ tool: "Raise" });
+      await clickCell(page, 1, 1);
+      await choose({ tool: "Lower" });
+      await clickCell(page, 2, 2);
+      await choose({ tool: "Raise", reduce: true });
+      await clickCell(page, 3, 3);   // out of the sea: one level above it
+      await choose({ tool: "Lower", reduce: true });
+      await clickCell(page, 4, 4);   // level 3 down to 2
+      await choose({ tool: "Set", height: 0, reduce: true });
+      await clickCell(page, 5, 5);   // painted black: at the sea, or kept below it
+      const painted = await saved();
+      assert.equal(heightAt(painted, 1, 1), 31);
+      assert.equal(heightAt(painted, 2, 2), 0);
+      assert.equal(heightAt(painted, 3, 3), sea + 1);
+      assert.equal(heightAt(painted, 4, 4), sea + 2);
+      const old = heightAt(map, 5, 5);
+      assert.equal(heightAt(painted, 5, 5), old <= sea ? old : sea);
     });
-    await page.close({ runBeforeUnload: true });
-    await page.waitForTimeout(200);
-    assert.equal(asked, true, "closing with unsaved changes asks first");
-    await session.context.close();
-    session = null;
-  });
 
-  test("the page runs from file:// and asks nothing of the network", async () => {
-    const page = await fresh();
-    await openMap(page, sample("ramp.zrd"), "ramp.zrd");
-    assert.deepEqual(session.refused, []);
-    assert.deepEqual(session.errors, []);
-    assert.ok(page.url().startsWith("file:"));
+    test("undo keeps 200 steps; a new stroke or import clears redo; Cmd works as Ctrl", async () => {
+      await fresh();
+      const flat = flatMap(0);
+      await openMap(page, flat, "flat.zrd");
+      await choose({ tool: "Raise" });
+      // 201 strokes: cell (column, 0) raised for column 0-127, then again.
+      for (let i = 0; i < 201; ++i) {
+        await clickCell(page, i % 128, Math.floor(i / 128));
+      }
+      for (let i = 0; i < 200; ++i) {
+        await click(page, "Undo");
+      }
+      assert.equal(await disabled(page, "Undo"), true, "200 steps, no more");
+      const oldest = await saved();
+      assert.deepEqual(changedCells(flat, oldest), new Set(["0,0"]), "the first stroke is the one not kept");
+
+      await click(page, "Redo");
+      await clickCell(page, 50, 50);  // a new stroke after an undo
+      assert.equal(await disabled(page, "Redo"), true, "a new stroke clears redo");
+      await click(page, "Undo");
+      assert.equal(await disabled(page, "Redo"), false);
+      await importPicture(page, zrdconv(flatMap(3), false).bitmap, "three.bmp");
+      assert.equal(await disabled(page, "Redo"), true, "an import clears redo");
+
+      await openMap(page, flat, "flat.zrd");
+      await clickCell(page, 9, 9);
+      for (const [keys, expected] of [[["Meta", "z"], flat], [["Meta", "y"], withHeight(flat, 9, 9, 1)],
+        [["Meta", "z"], flat], [["Meta", "Shift", "z"], withHeight(flat, 9, 9, 1)]]) {
+        await focus(page, "map");
+        for (const key of keys.slice(0, -1)) {
+          await page.keyboard.down(key);
+        }
+        await page.keyboard.press(keys.at(-1));
+        for (const key of keys.slice(0, -1).reverse()) {
+          await page.keyboard.up(key);
+        }
+        assert.deepEqual(await saved(), expected, keys.join("+"));
+      }
+    });
+
+    test("imports give ZRDPATCH's bytes and line, as one step; one that changes nothing is none", async () => {
+      await fresh();
+      const map = sample("ramp.zrd");
+      const { bitmap } = zrdconv(sample("island.zrd"), false);
+      const pictures = [
+        ["island.bmp", bitmap],
+        ["waves.png", png16((column, line) => ((column * 517 + line * 2003) * 13) % 65536)],
+        ["stripes.pgm", pgm((column, line) => (column * 2 + line * 3) % 256)],
+      ];
+      for (const reduce of [false, true]) {
+        for (const [name, picture] of pictures) {
+          await openMap(page, map, "ramp.zrd");
+          await choose({ reduce });
+          await importPicture(page, picture, name);
+          const expected = zrdpatch(map, picture, reduce);
+          assert.equal(expected.status, 0, expected.line);
+          const gray = zrdconv(expected.map, reduce).report.replace("Sea level set at byte value: ", "");
+          assert.equal(await statusText(page), `Sea level ${map[39374]}, drawn as gray ${gray}\n${expected.line}`);
+          assert.deepEqual(await saved(), expected.map, `${name}${reduce ? " /r" : ""}`);
+          await click(page, "Reduce to sea level");
+          await nextFrame(page);
+          assert.ok((await statusText(page)).endsWith(expected.line), "a change of view keeps the line");
+          await click(page, "Reduce to sea level");
+          await click(page, "Undo");
+          await nextFrame(page);
+          assert.deepEqual(await saved(), map);
+          assert.ok(!(await statusText(page)).includes("Changed"), "undone, the line goes");
+        }
+      }
+      // The picture of the map itself changes nothing: no step, still clean.
+      await openMap(page, map, "ramp.zrd");
+      await choose({ reduce: false });
+      await importPicture(page, zrdconv(map, false).bitmap, "ramp.bmp");
+      assert.ok((await statusText(page)).endsWith("Changed 0 of 8192 heights."));
+      assert.equal(await disabled(page, "Undo"), true);
+      assert.equal(await closingAsks(page), false);
+    });
+
+    test("bad pictures show ZRDPATCH's line where it is seen, and change nothing", async () => {
+      for (const [width, height] of [[1280, 800], [390, 844]]) {
+        await fresh({ width, height, touch: width < 500 });
+        const map = sample("island.zrd");
+        await openMap(page, map);
+        for (const [name, picture] of [
+          ["big.pgm", pgm(() => 7, 256, 128)],
+          ["notes.png", Buffer.from("just some text, not a picture")],
+          ["cut.png", png16(() => 0).subarray(0, 60)],
+        ]) {
+          await importPicture(page, picture, name);
+          const expected = zrdpatch(map, picture, false);
+          assert.equal(expected.status, 1);
+          assert.equal(await alertText(page), expected.line, name);
+          const box = await page.evaluate(() => {
+            const { top, bottom } = document.getElementById("error").getBoundingClientRect();
+            return { top, bottom, role: document.getElementById("error").getAttribute("role") };
+          });
+          assert.ok(box.top >= 0 && box.bottom <= height, `the alert is in sight at ${width}x${height}: ${box.top}`);
+          assert.equal(box.role, "alert");
+          assert.deepEqual(await saved(), map, name);
+        }
+      }
+    });
+
+    test("files go where their kind says, and a map of another size is explained", async () => {
+      await fresh();
+      const island = sample("island.zrd");
+      const ramp = sample("ramp.zrd");
+      const picture = zrdconv(ramp, false).bitmap;
+      const expected = zrdpatch(island, picture, false).map;
+
+      await dropFile(page, picture, "edit.png");
+      await page.until(() => document.getElementById("error").textContent !== "");
+      assert.equal(await alertText(page), "edit.png is a picture: open a map first, then import the picture into it.");
+
+      await dropFile(page, island, "Island.ZRD");
+      await page.until(() => document.getElementById("file-name").textContent === "Island.ZRD");
+      await dropFile(page, picture, "edit.png");
+      await page.until(() => document.getElementById("status").textContent.includes("Changed"));
+      assert.deepEqual(await saved(), expected, "a dropped picture is imported");
+      assert.equal((await download(page, "Save map")).name, "Island.ZRD", "into the map, which keeps its name");
+
+      for (const [name, bytes] of [["edit.png", picture], ["scan", picture], ["scan.dat", pgm(() => 1)]]) {
+        await chooseFile(page, "open-map", bytes, name);
+        await page.until((file) => document.getElementById("error").textContent.startsWith(file), name);
+        assert.equal(await alertText(page),
+          `${name} is a picture, not a map: use Import picture to put its heights into the map.`);
+        assert.deepEqual(await saved(), expected, `${name} through Open map changes nothing`);
+      }
+      await openMap(page, island, "island.zrd");
+      await dropFile(page, picture, "no-extension");
+      await page.until(() => document.getElementById("status").textContent.includes("Changed"));
+      assert.deepEqual(await saved(), expected, "a picture told by its first bytes is imported");
+
+      await openMap(page, Buffer.from("some notes\n"), "notes.txt");
+      assert.equal(await alertText(page), "notes.txt is 11 bytes, shorter than a map's 40988: what is missing reads " +
+        "as height 0 (and sea level 0), and Save map writes a whole map.");
+      assert.deepEqual(await saved(), Buffer.concat([Buffer.from("some notes\n"), Buffer.alloc(40988 - 11)]));
+      const long = Buffer.concat([island, Buffer.from("trailing bytes")]);
+      await openMap(page, long, "long.zrd");
+      assert.equal(await alertText(page),
+        "long.zrd is 41002 bytes, longer than a map's 40988: the 14 bytes after the map are kept as they are.");
+      assert.deepEqual(await saved(), long);
+      await openMap(page, Buffer.alloc(0), "empty.zrd");
+      assert.deepEqual(await saved(), Buffer.alloc(40988));
+      await openMap(page, island, "island.zrd");
+      assert.equal(await alertText(page), "", "a whole map needs no word");
+    });
+
+    test("opening a map over unsaved changes asks first; Cancel keeps everything", async () => {
+      await fresh();
+      const island = sample("island.zrd");
+      await openMap(page, island);
+      await choose({ tool: "Set", height: 31, reduce: true });
+      await clickCell(page, 10, 10);
+      await clickCell(page, 11, 11);
+      const edited = withHeight(island, 10, 10, 31);
+      const twice = withHeight(edited, 11, 11, 31);
+      await click(page, "Undo");
+      await chooseFile(page, "open-map", sample("ramp.zrd"), "ramp.zrd");
+      await page.until(() => document.querySelector("dialog[open]") !== null);
+      assert.equal(await openDialog(page), "Discard unsaved changes?");
+      assert.equal(await page.evaluate(() => document.querySelector("dialog[open]").matches(":modal")), true);
+      await click(page, "Cancel");
+      await page.until(() => document.querySelector("dialog[open]") === null);
+      assert.deepEqual(await saved(), edited, "the map stays");
+      assert.equal(await page.evaluate(() => document.getElementById("reduce").checked), true, "and the view");
+      await click(page, "Redo");
+      assert.deepEqual(await saved(), twice, "and its undo history");
+
+      await clickCell(page, 12, 12);
+      await dropFile(page, sample("ramp.zrd"), "ramp.zrd");
+      await page.until(() => document.querySelector("dialog[open]") !== null);
+      await click(page, "Discard changes");
+      await page.until(() => document.getElementById("file-name").textContent === "ramp.zrd");
+      assert.deepEqual(await saved(), sample("ramp.zrd"));
+      assert.equal(await disabled(page, "Undo"), true);
+    });
+
+    test("the unsaved mark and the question on closing follow the changes", async () => {
+      await fresh();
+      const title = () => page.evaluate(() => [document.title, document.getElementById("file-name").textContent]);
+      await openMap(page, sample("island.zrd"));
+      assert.deepEqual(await title(), ["island.zrd – ZRDEDIT: terrain map editor", "island.zrd"]);
+      assert.equal(await closingAsks(page), false, "a clean page closes without asking");
+      await choose({ tool: "Set", height: 31 });
+      await clickCell(page, 20, 20);
+      assert.deepEqual(await title(), ["• island.zrd – ZRDEDIT: terrain map editor", "• island.zrd"]);
+      assert.equal(await closingAsks(page), true);
+      await click(page, "Undo");
+      await nextFrame(page);
+      assert.deepEqual(await title(), ["island.zrd – ZRDEDIT: terrain map editor", "island.zrd"],
+        "undone back to the saved state");
+      await click(page, "Redo");
+      await saved();
+      await nextFrame(page);
+      assert.deepEqual(await title(), ["island.zrd – ZRDEDIT: terrain map editor", "island.zrd"], "saved");
+      assert.equal(await closingAsks(page), false, "after Save map, closing does not ask");
+      await click(page, "Undo");
+      await nextFrame(page);
+      assert.equal((await title())[1], "• island.zrd", "undone past the save");
+    });
+
+    test("a second touch cancels the stroke, and a pinch paints nothing", async () => {
+      await fresh({ width: 390, height: 844, touch: true });
+      const flat = flatMap(5);
+      await openMap(page, flat, "flat.zrd");
+      await choose({ tool: "Set", height: 20 });
+      await touch(page, [
+        { type: "down", id: 1, column: 10, row: 10 },
+        { type: "move", id: 1, column: 30, row: 10 },
+        { type: "down", id: 2, column: 60, row: 40 },   // the second finger
+        { type: "move", id: 1, column: 20, row: 20 },
+        { type: "move", id: 2, column: 80, row: 50 },
+        { type: "up", id: 1, column: 20, row: 20 },
+        { type: "up", id: 2, column: 80, row: 50 },
+      ]);
+      assert.deepEqual(await saved(), flat, "every cell is back");
+      assert.equal(await disabled(page, "Undo"), true, "and there is no step");
+      await touch(page, [{ type: "down", id: 3, column: 7, row: 7 }, { type: "up", id: 3, column: 7, row: 7 }]);
+      assert.deepEqual(await saved(), withHeight(flat, 7, 7, 20), "one finger paints");
+    });
+
+    test("leaving the map and coming back paints no line through cells never crossed", async () => {
+      await fresh();
+      const flat = flatMap(5);
+      await openMap(page, flat, "flat.zrd");
+      await choose({ tool: "Set", height: 20 });
+      const point = async (column, row) => cellPoint(page, column, row);
+      const start = await point(10, 1);
+      const out = await point(10, -4);   // above the map
+      const back = await point(90, 1);
+      await page.mouse.move(start.x, start.y);
+      await page.mouse.down();
+      await page.mouse.move(out.x, out.y, { steps: 1 });
+      await page.mouse.move(back.x, back.y, { steps: 1 });
+      await page.mouse.up();
+      await nextFrame(page);
+      const painted = await saved();
+      const cells = changedCells(flat, painted);
+      assert.ok(cells.has("10,1") && cells.has("90,1"), [...cells].join(" "));
+      assert.ok(!cells.has("50,1"), "nothing between the exit and the way back");
+      assert.equal(await disabled(page, "Undo"), false);
+      await click(page, "Undo");
+      assert.deepEqual(await saved(), flat, "it is still one stroke");
+    });
+
+    test("the keyboard alone moves a cell cursor, paints, and lists every shortcut", async () => {
+      await fresh();
+      const flat = flatMap(5);
+      await openMap(page, flat, "flat.zrd");
+      await choose({ tool: "Set", height: 9, brush: "3" });
+      await focus(page, "map");
+      await press(page, "ArrowRight", "ArrowRight", "ArrowDown");
+      assert.equal(await readout(page), "Column 66, row 33: height 5");
+      const outline = await page.evaluate(() => {
+        const box = document.getElementById("outline").getBoundingClientRect();
+        const map = document.getElementById("map").getBoundingClientRect();
+        return { hidden: document.getElementById("outline").hidden, column: (box.x - map.x) / map.width * 128,
+          width: box.width / map.width * 128 };
+      });
+      assert.deepEqual(outline, { hidden: false, column: 65, width: 3 }, "shown like the brush outline");
+      await press(page, " ");  // Space
+      await press(page, "ArrowLeft", "ArrowLeft", "ArrowLeft", "ArrowLeft", "Enter");
+      const painted = await saved();
+      const expected = new Set();
+      for (const [column, row] of [[66, 33], [62, 33]]) {
+        for (let c = column - 1; c <= column + 1; ++c) {
+          for (let r = row - 1; r <= row + 1; ++r) {
+            expected.add(`${c},${r}`);
+          }
+        }
+      }
+      assert.deepEqual(changedCells(flat, painted), expected);
+
+      await focus(page, "map");
+      await press(page, "?");
+      assert.equal(await openDialog(page), "Keyboard shortcuts");
+      const listed = await page.evaluate(() =>
+        [...document.querySelectorAll("#shortcuts-list tr")].map((row) => row.textContent));
+      for (const key of ["Ctrl+Z", "Ctrl+Y", "?", "Arrow keys", "Space or Enter"]) {
+        assert.ok(listed.some((line) => line.includes(key)), `${key} is listed: ${listed}`);
+      }
+      await press(page, "Escape");
+      assert.equal(await openDialog(page), null);
+    });
+
+    test("Height takes whole numbers 0-31 only; painting keeps the last valid one", async () => {
+      await fresh();
+      const flat = flatMap(5);
+      await openMap(page, flat, "flat.zrd");
+      await choose({ tool: "Set", height: 12 });
+      // Typed key by key, each prefix that is a whole number 0-31 counts.
+      let last = 12;
+      let column = 0;
+      for (const typed of ["40", "-5", "7.6", ""]) {
+        await setHeight(typed);
+        for (let length = 1; length <= typed.length; ++length) {
+          const prefix = typed.slice(0, length);
+          last = /^\d+$/.test(prefix) && Number(prefix) <= 31 ? Number(prefix) : last;
+        }
+        assert.equal(await page.evaluate(() => document.getElementById("height").getAttribute("aria-invalid")),
+          "true", `${typed} is shown as invalid`);
+        await clickCell(page, ++column, 1);
+        assert.equal(heightAt(await saved(), column, 1), last, `${typed} paints the last valid height, ${last}`);
+      }
+      await setHeight("31");
+      assert.equal(await page.evaluate(() => document.getElementById("height").getAttribute("aria-invalid")), "false");
+      await clickCell(page, 9, 1);
+      assert.equal(heightAt(await saved(), 9, 1), 31);
+    });
+
+    test("every control is reached with Tab, and radio groups move with the arrows", async () => {
+      await fresh();
+      await openMap(page, sample("island.zrd"));
+      await choose({ tool: "Set", height: 3 });
+      await clickCell(page, 30, 30);  // so that Undo is on
+      await focus(page, "open-map");
+      const reached = new Set();
+      for (let i = 0; i < 30; ++i) {
+        await page.keyboard.press("Tab");
+        reached.add(await page.evaluate(() => {
+          const element = document.activeElement;
+          return element === document.body ? "(the page)"
+            : (element.getAttribute("aria-label") ?? element.labels?.[0]?.textContent ?? element.textContent).trim();
+        }));
+      }
+      for (const name of ["Import picture", "Save map", "Save picture", "Undo", "Reduce to sea level", "Height",
+        "Set", "1", "Map"]) {
+        assert.ok(reached.has(name), `${name} is reached with Tab (reached: ${[...reached].join(", ")})`);
+      }
+      await focus(page, "map");
+      await click(page, "Set");
+      await page.keyboard.press("ArrowRight");
+      assert.equal(await page.evaluate(() => document.querySelector('input[name="tool"]:checked').value), "1");
+    });
+
+    test("axe finds no violation in either colour scheme, with a map, an error and each dialog", async () => {
+      for (const dark of [false, true]) {
+        await fresh({ dark });
+        const scheme = dark ? "dark" : "light";
+        assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor),
+          dark ? "rgb(18, 18, 18)" : "rgb(255, 255, 255)", `the page is in the ${scheme} scheme`);
+        assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, empty`);
+        await openMap(page, sample("island.zrd"));
+        await importPicture(page, Buffer.from("not a picture"), "bad.png");
+        assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, a map and an error`);
+        await choose({ tool: "Set", height: 2 });
+        await clickCell(page, 3, 3);
+        await chooseFile(page, "open-map", sample("ramp.zrd"), "ramp.zrd");
+        await page.until(() => document.querySelector("dialog[open]") !== null);
+        assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, the discard dialog`);
+        await click(page, "Cancel");
+        await focus(page, "map");
+        await press(page, "?");
+        assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, the shortcuts dialog`);
+        await press(page, "Escape");
+      }
+    });
+
+    test("the page runs from file:// and asks nothing of the network", async () => {
+      await fresh();
+      await openMap(page, sample("ramp.zrd"), "ramp.zrd");
+      await download(page, "Save picture");
+      assert.deepEqual(await foreignRequests(page), []);
+      assert.ok((await page.evaluate(() => location.href)).startsWith("file:"));
+    });
+
+    test("220 strokes on a 20 MB map hold little memory", {
+      skip: engine === "chromium" ? false : "the renderer's memory is read from Chromium's processes",
+    }, async () => {
+      await fresh();
+      const big = Buffer.alloc(20000000);
+      sample("island.zrd").copy(big);
+      await openMap(page, big, "big.zrd");
+      const opened = rendererMemory();
+      await choose({ tool: "Raise", brush: "5" });
+      for (let i = 0; i < 220; ++i) {
+        const from = await cellPoint(page, (i * 7) % 120 + 2, (i * 3) % 60 + 2);
+        const to = await cellPoint(page, (i * 11) % 120 + 2, (i * 5) % 60 + 2);
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await page.mouse.move(to.x, to.y, { steps: 3 });
+        await page.mouse.up();
+      }
+      await nextFrame(page);
+      const grown = rendererMemory() - opened;
+      assert.ok(grown <= 100 * 1024 * 1024, `the renderer grew by ${(grown / 1048576).toFixed(1)} MB`);
+      assert.equal(await page.evaluate(() => document.getElementById("undo").disabled), false);
+      assert.equal((await saved()).length, 20000000);
+    });
   });
-});
+}
 
 if (skip) {
   test(`browser tests skipped: ${skip}`, { skip: true }, () => {});

@@ -1,0 +1,115 @@
+// Files in and out: a map opened or dropped, a picture imported or
+// dropped, the map and its picture saved. Each file goes where its kind
+// says: a name ending in .zrd is a map; one ending as a picture does, or
+// whose first bytes are a BMP, PNG or PNM picture's, is a picture; anything
+// else is read as a map, as ZRDPATCH would read it.
+import { ask } from "./dialogs.js";
+import { showMessage } from "./view.js";
+
+const PICTURE_NAMES = /\.(bmp|png|pgm|ppm|pnm)$/i;
+const MAP_NAMES = /\.zrd$/i;
+const SIGNATURE_BYTES = 8;  // enough to tell every picture the library reads
+
+async function kindOf(editor, file) {
+  if (MAP_NAMES.test(file.name)) {
+    return "map";
+  }
+  if (PICTURE_NAMES.test(file.name)) {
+    return "picture";
+  }
+  const first = new Uint8Array(await file.slice(0, SIGNATURE_BYTES).arrayBuffer());
+  return editor.library.isPicture(first) ? "picture" : "map";
+}
+
+// What the page says of a map file that is not exactly one map long.
+function sizeNotice(editor, file) {
+  const whole = editor.library.mapImageSize;
+  if (file.size < whole) {
+    return `${file.name} is ${file.size} bytes, shorter than a map's ${whole}: what is missing reads as height 0 ` +
+      "(and sea level 0), and Save map writes a whole map.";
+  }
+  return `${file.name} is ${file.size} bytes, longer than a map's ${whole}: the ${file.size - whole} bytes after ` +
+    "the map are kept as they are.";
+}
+
+// Opens `file` as the map, asking first when there are unsaved changes.
+export async function openMap(editor, file) {
+  const start = performance.now();
+  if (file.size > editor.library.maxMapSize) {
+    showMessage(editor.library.refuseMap());
+    return;
+  }
+  if (editor.open && editor.history.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
+    return;  // the map, its undo steps and the view stay as they are
+  }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (!editor.library.load(bytes)) {
+    showMessage(editor.library.message());
+    return;
+  }
+  editor.opened(file.name);
+  showMessage(file.size === editor.library.mapImageSize ? "" : sizeNotice(editor, file), "notice");
+  performance.measure("zrdedit-open", { start, end: performance.now() });
+}
+
+// Puts the picture's heights into the map as ZRDPATCH does: one undo step.
+export async function importPicture(editor, file) {
+  if (!editor.open) {
+    showMessage(`${file.name} is a picture: open a map first, then import the picture into it.`);
+    return;
+  }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const before = editor.library.heights();
+  const changed = editor.library.importPicture(bytes, editor.reduce());
+  if (changed < 0) {
+    showMessage(editor.library.message());
+    return;
+  }
+  showMessage("");
+  editor.importedLine(editor.library.message(), before);
+}
+
+// A file chosen with Open map: a picture is refused, anything else opens.
+export async function chooseMap(editor, file) {
+  if ((await kindOf(editor, file)) === "picture") {
+    showMessage(`${file.name} is a picture, not a map: use Import picture to put its heights into the map.`);
+    return;
+  }
+  await openMap(editor, file);
+}
+
+// A file dropped on the page: a map opens, a picture is imported.
+export async function dropFile(editor, file) {
+  if ((await kindOf(editor, file)) === "picture") {
+    await importPicture(editor, file);
+  } else {
+    await openMap(editor, file);
+  }
+}
+
+function download(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+export function saveMap(editor) {
+  download(editor.library.mapBytes(), editor.name);
+  editor.history.markSaved();
+  editor.changed();
+}
+
+export function savePicture(editor) {
+  const bitmap = editor.library.encodeBitmap(editor.reduce());
+  if (bitmap === null) {
+    showMessage(editor.library.message());
+    return;
+  }
+  const dot = editor.name.lastIndexOf(".");
+  download(bitmap, `${dot > 0 ? editor.name.slice(0, dot) : editor.name}.bmp`);
+}

@@ -1,0 +1,69 @@
+// Undo and redo. A step keeps what it changed, never a copy of the map:
+// the cells (cellIndex order) with their heights before and after.
+
+export const UNDO_STEPS = 200;
+
+export class History {
+  constructor(limit = UNDO_STEPS) {
+    this.limit = limit;
+    this.clear();
+  }
+
+  // A fresh map: no steps, and what is open counts as saved.
+  clear() {
+    this.undoSteps = [];
+    this.redoSteps = [];
+    this.nextId = 1;
+    this.floorId = 0;  // the state below the oldest step kept
+    this.savedId = 0;
+  }
+
+  // Records a step that has been done: { cells, before, after }.
+  record(step) {
+    step.id = this.nextId++;
+    this.undoSteps.push(step);
+    if (this.undoSteps.length > this.limit) {
+      this.floorId = this.undoSteps.shift().id;
+    }
+    this.redoSteps = [];
+  }
+
+  get canUndo() {
+    return this.undoSteps.length > 0;
+  }
+
+  get canRedo() {
+    return this.redoSteps.length > 0;
+  }
+
+  // Undoes the last step with `apply(cells, heights)`.
+  undo(apply) {
+    const step = this.undoSteps.pop();
+    if (step) {
+      apply(step.cells, step.before);
+      this.redoSteps.push(step);
+    }
+  }
+
+  redo(apply) {
+    const step = this.redoSteps.pop();
+    if (step) {
+      apply(step.cells, step.after);
+      this.undoSteps.push(step);
+    }
+  }
+
+  // Which state the map is in: the last step done, or the one below all.
+  get current() {
+    return this.undoSteps.length > 0 ? this.undoSteps[this.undoSteps.length - 1].id : this.floorId;
+  }
+
+  markSaved() {
+    this.savedId = this.current;
+  }
+
+  // Whether the map differs from what was last opened or saved.
+  get dirty() {
+    return this.current !== this.savedId;
+  }
+}

@@ -1,0 +1,87 @@
+// The library compiled to WebAssembly (createZrdEdit, zrdedit_bindings.cpp):
+// every byte the page shows or saves comes from here, and every rule of the
+// map and picture formats is its own. This only moves bytes in and out.
+
+export const COLUMNS = 128;
+export const ROWS = 64;
+export const CELLS = COLUMNS * ROWS;
+
+// The index of a cell in a step's lists and in heights(): column by column,
+// as the map stores its cells.
+export const cellIndex = (column, row) => column * ROWS + row;
+
+export function createLibrary(zrd) {
+  const message = () => zrd.UTF8ToString(zrd._zrd_message());
+
+  // Calls `use(pointer, length)` with `bytes` copied into the module's
+  // memory, and frees them again.
+  function withBytes(bytes, use) {
+    const pointer = zrd._malloc(Math.max(bytes.length, 1));
+    if (pointer === 0) {
+      zrd._zrd_no_memory();
+      throw new Error(message());
+    }
+    zrd.HEAPU8.set(bytes, pointer);
+    try {
+      return use(pointer, bytes.length);
+    } finally {
+      zrd._free(pointer);
+    }
+  }
+
+  return {
+    maxMapSize: zrd._zrd_max_map_size(),
+    mapImageSize: zrd._zrd_map_image_size(),
+    message,
+
+    // Takes `bytes` as the map, as ZRDPATCH reads a map file. Returns
+    // false with message() set when it cannot; the map before stays then.
+    load: (bytes) => withBytes(bytes, (pointer, length) => zrd._zrd_load(pointer, length)) === 0,
+    refuseMap() {
+      zrd._zrd_refuse_map();
+      return message();
+    },
+    mapBytes() {
+      const pointer = zrd._zrd_map_data();
+      return zrd.HEAPU8.slice(pointer, pointer + zrd._zrd_map_size());
+    },
+
+    seaLevel: () => zrd._zrd_sea_level(),
+    seaLevelGray: (reduce) => zrd._zrd_sea_level_gray(reduce ? 1 : 0),
+    heightAt: (column, row) => zrd._zrd_height_at(column, row),
+    levelAt: (column, row, reduce) => zrd._zrd_level_at(column, row, reduce ? 1 : 0),
+    setHeight: (column, row, height) => zrd._zrd_set_height(column, row, height),
+    // Paints one cell with tool 0 (set), 1 (raise) or 2 (lower).
+    paint: (column, row, tool, level, reduce) => zrd._zrd_paint(column, row, tool, level, reduce ? 1 : 0) === 1,
+    // Every cell's height, in cellIndex() order.
+    heights() {
+      const pointer = zrd._zrd_heights();
+      return zrd.HEAPU8.slice(pointer, pointer + CELLS);
+    },
+
+    // ZRDCONV's picture of the map in that view, top line first.
+    view(reduce) {
+      const pointer = zrd._zrd_view(reduce ? 1 : 0);
+      return new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4).slice(), COLUMNS, ROWS);
+    },
+
+    // Puts a picture's heights into the map as ZRDPATCH does: how many
+    // changed (message() is ZRDPATCH's report), or -1 (message() is its
+    // error line).
+    importPicture: (bytes, reduce) =>
+      withBytes(bytes, (pointer, length) => zrd._zrd_import(pointer, length, reduce ? 1 : 0)),
+
+    // Whether the bytes begin as a BMP, PNG or PNM picture does.
+    isPicture: (firstBytes) => withBytes(firstBytes, (pointer, length) => zrd._zrd_picture_format(pointer, length)) !== 0,
+
+    // The bitmap ZRDCONV writes, or null with message() set.
+    encodeBitmap(reduce) {
+      const size = zrd._zrd_encode_bitmap(reduce ? 1 : 0);
+      if (size === 0) {
+        return null;
+      }
+      const pointer = zrd._zrd_bitmap_data();
+      return zrd.HEAPU8.slice(pointer, pointer + size);
+    },
+  };
+}

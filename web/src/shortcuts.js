@@ -1,0 +1,66 @@
+// Every keyboard shortcut, in one list: the key handling goes through it,
+// and the "Keyboard shortcuts" dialog shows it.
+
+const primary = (event) => event.ctrlKey || event.metaKey;  // Ctrl, or Cmd on a Mac
+const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+
+// scope "page": anywhere but while typing in a text or number box; "map":
+// with the map focused.
+export const SHORTCUTS = [
+  { keys: "Ctrl+Z (⌘Z on a Mac)", action: "Undo", scope: "page",
+    matches: (event) => primary(event) && !event.shiftKey && event.key.toLowerCase() === "z",
+    run: (editor) => editor.undo() },
+  { keys: "Ctrl+Y or Ctrl+Shift+Z (⌘Y, ⌘⇧Z)", action: "Redo", scope: "page",
+    matches: (event) => primary(event) && (event.key.toLowerCase() === "y" ||
+      (event.shiftKey && event.key.toLowerCase() === "z")),
+    run: (editor) => editor.redo() },
+  { keys: "?", action: "Show these keyboard shortcuts", scope: "page",
+    matches: (event) => event.key === "?" && !primary(event) && !event.altKey,
+    run: (editor) => editor.showShortcuts() },
+  { keys: "Arrow keys", action: "Move the cell cursor (with the map focused)", scope: "map",
+    matches: (event) => event.key in ARROWS && !primary(event) && !event.altKey,
+    run: (editor, event) => editor.moveCursor(...ARROWS[event.key]) },
+  { keys: "Space or Enter", action: "Paint at the cell cursor with the current tool (with the map focused)",
+    scope: "map", matches: (event) => (event.key === " " || event.key === "Enter") && !primary(event),
+    run: (editor) => editor.paintAtCursor() },
+];
+
+// Whether a key pressed in `target` is someone typing (the Height box),
+// which no shortcut without Ctrl or Cmd takes.
+function typing(target) {
+  return (target instanceof HTMLInputElement && !["checkbox", "radio", "file", "button"].includes(target.type)) ||
+    target instanceof HTMLTextAreaElement;
+}
+
+export function attachShortcuts(editor, map) {
+  document.addEventListener("keydown", (event) => {
+    if (document.querySelector("dialog[open]")) {
+      return;  // a dialog has the keyboard
+    }
+    const onMap = event.target === map;
+    for (const shortcut of SHORTCUTS) {
+      if ((shortcut.scope === "map" && !onMap) || !shortcut.matches(event)) {
+        continue;
+      }
+      if (typing(event.target) && !primary(event)) {
+        return;
+      }
+      event.preventDefault();
+      shortcut.run(editor, event);
+      return;
+    }
+  });
+}
+
+// The dialog's table, from the list.
+export function listShortcuts(body) {
+  body.replaceChildren(...SHORTCUTS.map(({ keys, action }) => {
+    const row = document.createElement("tr");
+    const key = document.createElement("td");
+    const what = document.createElement("td");
+    key.textContent = keys;
+    what.textContent = action;
+    row.append(key, what);
+    return row;
+  }));
+}

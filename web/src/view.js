@@ -1,0 +1,102 @@
+// What the page shows of the map: the picture, the brush outline or cell
+// cursor over it, the readout of the cell pointed at, the status, the
+// unsaved mark, and the messages.
+import { COLUMNS, ROWS } from "./library.js";
+
+const $ = (id) => document.getElementById(id);
+const TITLE = "ZRDEDIT: terrain map editor";
+
+export function createView(editor) {
+  const canvas = $("map");
+  const context = canvas.getContext("2d");
+  let pending = false;
+
+  function outline() {
+    const box = $("outline");
+    const cell = editor.pointed ?? (document.activeElement === canvas ? editor.cursor : null);
+    box.hidden = !editor.open || cell === null;
+    if (box.hidden) {
+      return;
+    }
+    const size = editor.brush();
+    const half = (size - 1) / 2;
+    const width = canvas.clientWidth / COLUMNS;
+    const height = canvas.clientHeight / ROWS;
+    box.style.left = `${(cell[0] - half) * width}px`;
+    box.style.top = `${(cell[1] - half) * height}px`;
+    box.style.width = `${size * width}px`;
+    box.style.height = `${size * height}px`;
+  }
+
+  function readout() {
+    const cell = editor.pointed ?? (document.activeElement === canvas ? editor.cursor : null);
+    if (!editor.open || cell === null) {
+      $("cell").textContent = "";
+      return;
+    }
+    const [column, row] = cell;
+    const { library } = editor;
+    const level = editor.reduce() ? `, level ${library.levelAt(column, row, true)}` : "";
+    $("cell").textContent = `Column ${column}, row ${row}: height ${library.heightAt(column, row)}${level}`;
+  }
+
+  function status() {
+    const { library } = editor;
+    const lines = [`Sea level ${library.seaLevel()}, drawn as gray ${library.seaLevelGray(editor.reduce())}`];
+    if (editor.imported !== null) {
+      lines.push(editor.imported);
+    }
+    $("status").textContent = lines.join("\n");
+  }
+
+  function unsavedMark() {
+    const mark = editor.open && editor.history.dirty ? "• " : "";
+    $("file-name").textContent = editor.open ? `${mark}${editor.name}` : "";
+    document.title = editor.open ? `${mark}${editor.name} – ${TITLE}` : TITLE;
+  }
+
+  function draw() {
+    if (!editor.open) {
+      return;
+    }
+    const start = performance.now();
+    context.putImageData(editor.library.view(editor.reduce()), 0, 0);
+    status();
+    readout();
+    outline();
+    unsavedMark();
+    // For the benchmark (web/bench): how long a redraw takes.
+    performance.measure("zrdedit-draw", { start, end: performance.now() });
+  }
+
+  return {
+    draw,
+    // Draws at the next frame, once however often it is asked.
+    request() {
+      if (!pending) {
+        pending = true;
+        requestAnimationFrame(() => {
+          pending = false;
+          draw();
+        });
+      }
+    },
+    // Only what follows the pointer or the cursor.
+    pointer() {
+      readout();
+      outline();
+    },
+    showMap() {
+      $("placeholder").hidden = editor.open;
+      $("map-stack").hidden = !editor.open;
+    },
+  };
+}
+
+// An error (ZRDPATCH's line, where there is one) or a notice, where the
+// eye is: above the map, with role alert. Empty text clears it.
+export function showMessage(text, kind = "error") {
+  const element = $("error");
+  element.textContent = text;
+  element.className = text === "" ? "" : kind;
+}
