@@ -1,42 +1,51 @@
 // The map editor's budgets, measured in Debian's Chromium (not a timed
-// test): the page's size, opening a map and drawing it, and the redraw
-// after one brush step, from the pointer event to the drawn canvas.
+// test): the page's size; opening a map and drawing it; the redraw after a
+// brush step, from the pointer event to the drawn canvas; and on a
+// 20,000,000-byte map, what 220 strokes of brush 5 add to the renderer's
+// memory and how long their redraws take.
 //
 //   node web/bench/page-benchmark.mjs [PAGE]     (default build-web/zrdedit.html)
 import { statSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { cellPoint, launch, openMap, openPage, sample } from "../tests/support.mjs";
+import { cellPoint, click, launch, nextFrame, openMap, openPage, rendererMemory, sample } from "../tests/support.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const page = process.argv[2] ?? path.join(root, "build-web/zrdedit.html");
-process.env.ZRDEDIT_PAGE = page;
+const pagePath = process.argv[2] ?? path.join(root, "build-web/zrdedit.html");
+process.env.ZRDEDIT_PAGE = pagePath;
 
 const OPENS = 30;
 const STEPS = 200;
+const STROKES = 220;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const max = (values) => Math.max(...values);
 const ms = (value) => `${value.toFixed(2)} ms`;
+const draws = (page) => page.evaluate(() => performance.getEntriesByName("zrdedit-draw").map((entry) => entry.duration));
 
-const browser = await launch();
+async function chooseBrush(page) {
+  await click(page, "Raise");
+  await page.evaluate(() => document.querySelector('input[name="brush"][value="5"]').click());
+}
+
+const browser = await launch("chromium");
 try {
-  const { page: tab, context } = await openPage(browser);
+  const page = await openPage(browser);
   const island = sample("island.zrd");
   const opens = [];
   for (let i = 0; i < OPENS; ++i) {
-    await openMap(tab, island, `island-${i}.zrd`);
-    opens.push(await tab.evaluate(() => performance.getEntriesByName("zrdedit-open").at(-1).duration));
+    await openMap(page, island, `island-${i}.zrd`);
+    opens.push(await page.evaluate(() => performance.getEntriesByName("zrdedit-open").at(-1).duration));
   }
 
   // One brush step per pointer event: its latency runs from the event to
   // the end of the redraw it asked for.
-  await tab.getByRole("radio", { name: "Raise", exact: true }).check();
-  await tab.getByRole("group", { name: "Brush size" }).getByRole("radio", { name: "5", exact: true }).check();
-  await tab.evaluate(() => {
+  await chooseBrush(page);
+  await page.evaluate(() => {
+    performance.clearMeasures("zrdedit-draw");
     window.benchmark = { latencies: [], pending: [] };
-    document.querySelector("canvas").addEventListener("pointermove", (event) => window.benchmark.pending.push(event.timeStamp),
-      { capture: true });
+    document.getElementById("map").addEventListener("pointermove",
+      (event) => window.benchmark.pending.push(event.timeStamp), { capture: true });
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) {
         const end = entry.startTime + entry.duration;
@@ -46,30 +55,58 @@ try {
       }
     }).observe({ entryTypes: ["measure"] });
   });
-  const start = await cellPoint(tab, 2, 2);
-  await tab.mouse.move(start.x, start.y);
-  await tab.mouse.down();
+  const start = await cellPoint(page, 2, 2);
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
   for (let i = 0; i < STEPS; ++i) {
-    const point = await cellPoint(tab, 2 + (i % 120), 2 + Math.floor(i / 120) * 20);
-    await tab.mouse.move(point.x, point.y);
-    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    const point = await cellPoint(page, 2 + (i % 120), 2 + Math.floor(i / 120) * 20);
+    await page.mouse.move(point.x, point.y);
+    await nextFrame(page);
   }
-  await tab.mouse.up();
-  const draws = await tab.evaluate(() => performance.getEntriesByName("zrdedit-draw").map((entry) => entry.duration));
-  const latencies = await tab.evaluate(() => window.benchmark.latencies);
-  await context.close();
+  await page.mouse.up();
+  const stepDraws = await draws(page);
+  const latencies = await page.evaluate(() => window.benchmark.latencies);
+  await page.close();
 
-  const size = statSync(page).size;
+  // A map of 20,000,000 bytes: strokes keep what they changed, not copies.
+  const big = await openPage(browser);
+  const bytes = Buffer.alloc(20000000);
+  island.copy(bytes);
+  await openMap(big, bytes, "big.zrd");
+  await nextFrame(big);
+  const opened = rendererMemory();
+  await chooseBrush(big);
+  await big.evaluate(() => performance.clearMeasures("zrdedit-draw"));
+  for (let i = 0; i < STROKES; ++i) {
+    const from = await cellPoint(big, (i * 7) % 120 + 2, (i * 3) % 60 + 2);
+    const to = await cellPoint(big, (i * 11) % 120 + 2, (i * 5) % 60 + 2);
+    await big.mouse.move(from.x, from.y);
+    await big.mouse.down();
+    await big.mouse.move(to.x, to.y, { steps: 3 });
+    await big.mouse.up();
+    await nextFrame(big);
+  }
+  const grown = rendererMemory() - opened;
+  const bigDraws = await draws(big);
+  await big.close();
+
+  const size = statSync(pagePath).size;
   const verdict = (value, limit) => (value <= limit ? "met" : "MISSED");
-  console.log(`${await browser.version()}, page ${path.basename(page)}`);
-  console.log(`Page size                              ${size} bytes (target <= 409600): ${verdict(size, 409600)}`);
-  console.log(`Open a map and draw it, median / max   ${ms(median(opens))} / ${ms(max(opens))} ` +
+  const mb = (value) => `${(value / 1048576).toFixed(1)} MB`;
+  console.log(`${await browser.version()}, page ${path.basename(pagePath)}`);
+  console.log(`Page size                                ${size} bytes (target <= 409600): ${verdict(size, 409600)}`);
+  console.log(`Open a map and draw it, median / max     ${ms(median(opens))} / ${ms(max(opens))} ` +
     `(target <= 50 ms): ${verdict(max(opens), 50)}`);
-  console.log(`Redraw after a brush step, median / max ${ms(median(draws))} / ${ms(max(draws))} ` +
-    `(target <= 16 ms, one frame): ${verdict(max(draws), 16)}`);
-  console.log(`Pointer event to drawn, median / max   ${ms(median(latencies))} / ${ms(max(latencies))} ` +
+  console.log(`Redraw after a brush step, median / max  ${ms(median(stepDraws))} / ${ms(max(stepDraws))} ` +
+    `(target <= 16 ms, one frame): ${verdict(max(stepDraws), 16)}`);
+  console.log(`Pointer event to drawn, median / max     ${ms(median(latencies))} / ${ms(max(latencies))} ` +
     "(includes the wait for the next frame)");
-  console.log(`(${OPENS} opens, ${draws.length} redraws, ${latencies.length} brush steps)`);
+  console.log(`20 MB map, renderer growth in ${STROKES} strokes ${mb(grown)} (target <= 100 MB): ` +
+    `${verdict(grown, 100 * 1048576)}`);
+  console.log(`20 MB map, redraw after a stroke, median / max ${ms(median(bigDraws))} / ${ms(max(bigDraws))} ` +
+    `(target <= 16 ms): ${verdict(max(bigDraws), 16)}`);
+  console.log(`(${OPENS} opens, ${stepDraws.length} redraws, ${latencies.length} brush steps, ` +
+    `${bigDraws.length} redraws on the 20 MB map)`);
 } finally {
   await browser.close();
 }

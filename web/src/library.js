@@ -59,10 +59,11 @@ export function createLibrary(zrd) {
       return zrd.HEAPU8.slice(pointer, pointer + CELLS);
     },
 
-    // ZRDCONV's picture of the map in that view, top line first.
+    // ZRDCONV's picture of the map in that view, top line first: a view of
+    // the library's own buffer, valid until the next call.
     view(reduce) {
       const pointer = zrd._zrd_view(reduce ? 1 : 0);
-      return new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4).slice(), COLUMNS, ROWS);
+      return new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4), COLUMNS, ROWS);
     },
 
     // Puts a picture's heights into the map as ZRDPATCH does: how many

@@ -55,6 +55,7 @@ export async function launch(engine) {
     const browser = await chromium.launch({ executablePath: CHROMIUM, args });
     return {
       engine,
+      version: () => `Chromium ${browser.version()}`,
       async newPage({ width = 1280, height = 800, scale = 1, touch = false, dark = false } = {}) {
         const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale,
           hasTouch: touch, colorScheme: dark ? "dark" : "light" });
@@ -72,6 +73,7 @@ export async function launch(engine) {
   const browsers = { false: await start(false) };
   return {
     engine,
+    version: () => browsers.false.version(),
     async newPage({ width = 1280, height = 800, scale = 1, dark = false } = {}) {
       browsers[dark] ??= await start(dark);
       const page = await browsers[dark].newPage();
