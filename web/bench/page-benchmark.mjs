@@ -9,7 +9,9 @@ import { statSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { cellPoint, click, launch, nextFrame, openMap, openPage, rendererMemory, sample } from "../tests/support.mjs";
+import {
+  cellPoint, click, launch, nextFrame, openMap, openPage, rendererMemory, sample, strokes,
+} from "../tests/support.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = process.argv[2] ?? path.join(root, "build-web/zrdedit.html");
@@ -77,15 +79,7 @@ try {
   const opened = rendererMemory();
   await chooseBrush(big);
   await big.evaluate(() => performance.clearMeasures("zrdedit-draw"));
-  for (let i = 0; i < STROKES; ++i) {
-    const from = await cellPoint(big, (i * 7) % 120 + 2, (i * 3) % 60 + 2);
-    const to = await cellPoint(big, (i * 11) % 120 + 2, (i * 5) % 60 + 2);
-    await big.mouse.move(from.x, from.y);
-    await big.mouse.down();
-    await big.mouse.move(to.x, to.y, { steps: 3 });
-    await big.mouse.up();
-    await nextFrame(big);
-  }
+  await strokes(big, STROKES);
   const grown = rendererMemory() - opened;
   const bigDraws = await draws(big);
   await big.close();

@@ -284,6 +284,19 @@ export async function clickCell(page, column, row) {
   await nextFrame(page);
 }
 
+// `count` strokes of three pointer moves each, spread over the map.
+export async function strokes(page, count) {
+  for (let i = 0; i < count; ++i) {
+    const from = await cellPoint(page, (i * 7) % 120 + 2, (i * 3) % 60 + 2);
+    const to = await cellPoint(page, (i * 11) % 120 + 2, (i * 5) % 60 + 2);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 3 });
+    await page.mouse.up();
+    await nextFrame(page);
+  }
+}
+
 // Touches on the map, as the page receives them: pointer events of type
 // touch, each { type: "down" | "move" | "up", id, column, row }.
 export async function touch(page, events) {

@@ -10,7 +10,7 @@ import {
   ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, centreOf, chooseFile, click,
   clickCell, closingAsks, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture, launch,
   missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press, readout, rendererMemory, sample, statusText,
-  touch, zrdconv, zrdpatch,
+  strokes, touch, zrdconv, zrdpatch,
 } from "./support.mjs";
 
 const skip = missing();
@@ -650,15 +650,7 @@ for (const engine of ENGINES) {
       await openMap(page, big, "big.zrd");
       const opened = rendererMemory();
       await choose({ tool: "Raise", brush: "5" });
-      for (let i = 0; i < 220; ++i) {
-        const from = await cellPoint(page, (i * 7) % 120 + 2, (i * 3) % 60 + 2);
-        const to = await cellPoint(page, (i * 11) % 120 + 2, (i * 5) % 60 + 2);
-        await page.mouse.move(from.x, from.y);
-        await page.mouse.down();
-        await page.mouse.move(to.x, to.y, { steps: 3 });
-        await page.mouse.up();
-      }
-      await nextFrame(page);
+      await strokes(page, 220);
       const grown = rendererMemory() - opened;
       assert.ok(grown <= 100 * 1024 * 1024, `the renderer grew by ${(grown / 1048576).toFixed(1)} MB`);
       assert.equal(await page.evaluate(() => document.getElementById("undo").disabled), false);
