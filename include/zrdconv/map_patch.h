@@ -13,6 +13,7 @@
 #ifndef ZRDCONV_MAP_PATCH_H
 #define ZRDCONV_MAP_PATCH_H
 
+#include <array>
 #include <cstdint>
 
 #include <zrdconv/gray_raster.h>
@@ -34,6 +35,21 @@ int PatchedHeight(int level, int oldHeight, int seaLevel, bool reduce);
 // new height.
 enum class PaintTool { kSet, kRaise, kLower };
 int PaintedHeight(int oldHeight, int seaLevel, bool reduce, PaintTool tool, int level);
+
+// The tools of a map editor beyond painting one cell. A stroke sees the map
+// as it was when the stroke began: its heights, cell c * 64 + r.
+using HeightGrid = std::array<std::uint8_t, kMapCells>;
+void CopyHeights(const TerrainMap& map, HeightGrid& heights);
+
+// Smooth: the mean of the heights of the 3 x 3 cells around (column, row)
+// that lie inside the map (4 at a corner, 6 on an edge), rounded half up.
+int SmoothedHeight(const HeightGrid& heights, int column, int row);
+
+// Fill: every cell 4-connected to (column, row) through cells that show the
+// same level as it in the view (with reduce, level 0 is everything at or
+// below the sea) is set to `level` as PaintedHeight's kSet sets it. Returns
+// how many cells now have another height.
+int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce);
 
 // Patches every height of `map` from `gray`: the picture's 128 x 64 values
 // in the map's order, column after column, each from the top line down (as

@@ -1,6 +1,7 @@
 #include <zrdconv/map_patch.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include <zrdconv/gray_raster.h>
@@ -35,6 +36,83 @@ int PaintedHeight(int oldHeight, int seaLevel, bool reduce, PaintTool tool, int 
         }
     }
     return PatchedHeight(std::clamp(wanted, 0, kHighest), oldHeight, seaLevel, reduce);
+}
+
+void CopyHeights(const TerrainMap& map, HeightGrid& heights)
+{
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            heights[static_cast<std::size_t>(column * kMapRows + row)] =
+                static_cast<std::uint8_t>(map.HeightAt(column, row));
+        }
+    }
+}
+
+int SmoothedHeight(const HeightGrid& heights, int column, int row)
+{
+    int sum = 0;
+    int count = 0;
+    for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kMapColumns - 1); ++c) {
+        for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kMapRows - 1); ++r) {
+            sum += heights[static_cast<std::size_t>(c * kMapRows + r)];
+            ++count;
+        }
+    }
+    return (2 * sum + count) / (2 * count);  // sum / count, halves up
+}
+
+int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce)
+{
+    if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) {
+        return 0;
+    }
+    const int seaLevel = map.SeaLevel();
+    const int shown = ShownLevel(map.HeightAt(column, row), seaLevel, reduce);
+    // A cell is taken once: marked when it joins the region, so that a
+    // region of the whole map needs one pass over it.
+    std::array<bool, kMapCells> seen{};
+    std::array<std::uint16_t, kMapCells> pending;
+    std::size_t count = 0;
+    const auto visit = [&](int c, int r) {
+        const auto index = static_cast<std::size_t>(c * kMapRows + r);
+        if (!seen[index] && ShownLevel(map.HeightAt(c, r), seaLevel, reduce) == shown) {
+            seen[index] = true;
+            pending[count++] = static_cast<std::uint16_t>(index);
+        }
+    };
+    visit(column, row);
+    int changed = 0;
+    while (count > 0) {
+        const int index = pending[--count];
+        const int c = index / kMapRows;
+        const int r = index % kMapRows;
+        if (c > 0) {
+            visit(c - 1, r);
+        }
+        if (c + 1 < kMapColumns) {
+            visit(c + 1, r);
+        }
+        if (r > 0) {
+            visit(c, r - 1);
+        }
+        if (r + 1 < kMapRows) {
+            visit(c, r + 1);
+        }
+    }
+    for (std::size_t index = 0; index < static_cast<std::size_t>(kMapCells); ++index) {
+        if (!seen[index]) {
+            continue;
+        }
+        const int c = static_cast<int>(index) / kMapRows;
+        const int r = static_cast<int>(index) % kMapRows;
+        const int oldHeight = map.HeightAt(c, r);
+        const int height = PaintedHeight(oldHeight, seaLevel, reduce, PaintTool::kSet, level);
+        if (height != oldHeight) {
+            map.SetHeight(c, r, height);
+            ++changed;
+        }
+    }
+    return changed;
 }
 
 int PatchHeights(TerrainMap& map, const std::uint8_t* gray, bool reduce)

@@ -5,7 +5,11 @@
 #include <zrdconv/gray_raster.h>
 #include <zrdconv/terrain_map.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -229,6 +233,160 @@ TEST(MapPatchTest, OnlyTheHeightBitsOfPaintedCellsChange)
     setHeight(1, 0, 25);
     setHeight(127, 63, 1);
     EXPECT_EQ(image, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The map's heights as a plain grid, [column][row], read from its bytes.
+using Grid = std::vector<std::vector<int>>;
+
+Grid GridOf(const Bytes& map)
+{
+    Grid grid(128, std::vector<int>(64));
+    for (int column = 0; column < 128; ++column) {
+        for (int row = 0; row < 64; ++row) {
+            grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] =
+                map[MapBuilder::CellOffset(column, row)] & 0x1F;
+        }
+    }
+    return grid;
+}
+
+void Take(TerrainMap& map, const Bytes& bytes) { ASSERT_EQ(map.Assign(bytes.data(), bytes.size()), MapResult::kOk); }
+
+// Smoothing, as its rule says: the mean of the neighbourhood's cells inside
+// the map, a half rounded up.
+TEST(MapPatchTest, SmoothingTakesTheMeanOfTheNeighbourhood)
+{
+    struct Case {
+        const char* name;
+        int column, row;
+        std::vector<std::array<int, 3>> heights;  // column, row, height; all else 0
+        int expected;
+    };
+    const Case cases[] = {
+        {"a corner: 4 cells, 10 / 4 = 2.5 up to 3", 0, 0, {{0, 0, 4}, {1, 0, 3}, {0, 1, 2}, {1, 1, 1}}, 3},
+        {"an edge: 6 cells, 15 / 6 = 2.5 up to 3", 60, 0, {{59, 0, 5}, {60, 0, 5}, {61, 1, 5}}, 3},
+        {"the far corner", 127, 63, {{127, 63, 31}, {126, 62, 31}}, 16},  // 62 / 4 = 15.5
+        {"inside: 9 cells, 40 / 9 = 4.4 down to 4", 50, 30, {{49, 29, 20}, {51, 31, 20}}, 4},
+        {"inside: 9 cells, 43 / 9 = 4.8 up to 5", 50, 30, {{49, 29, 20}, {51, 31, 23}}, 5},
+        {"cells two away do not count", 50, 30, {{48, 30, 31}, {52, 30, 31}, {50, 28, 31}}, 0},
+        {"all 31 stays 31", 10, 10, {{9, 9, 31}, {10, 9, 31}, {11, 9, 31}, {9, 10, 31}, {10, 10, 31}, {11, 10, 31},
+                                     {9, 11, 31}, {10, 11, 31}, {11, 11, 31}}, 31},
+    };
+    for (const Case& test : cases) {
+        MapBuilder builder(8);
+        builder.SetHeights([](int, int) { return 0; });
+        for (const auto& [column, row, height] : test.heights) {
+            builder.SetHeight(column, row, height);
+        }
+        TerrainMap map;
+        Take(map, builder.bytes());
+        HeightGrid heights;
+        CopyHeights(map, heights);
+        EXPECT_EQ(SmoothedHeight(heights, test.column, test.row), test.expected) << test.name;
+    }
+
+    // Every cell of a random map, against the mean in floating point.
+    const Bytes random = MapBuilder(9).bytes();
+    const Grid grid = GridOf(random);
+    TerrainMap map;
+    Take(map, random);
+    HeightGrid heights;
+    CopyHeights(map, heights);
+    for (int column = 0; column < 128; ++column) {
+        for (int row = 0; row < 64; ++row) {
+            double sum = 0;
+            int count = 0;
+            for (int c = column - 1; c <= column + 1; ++c) {
+                for (int r = row - 1; r <= row + 1; ++r) {
+                    if (c >= 0 && c < 128 && r >= 0 && r < 64) {
+                        sum += grid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+                        ++count;
+                    }
+                }
+            }
+            ASSERT_EQ(SmoothedHeight(heights, column, row), static_cast<int>(std::floor(sum / count + 0.5)))
+                << column << ", " << row;
+        }
+    }
+}
+
+// Fill changes the 4-connected region of the level the clicked cell shows,
+// and nothing else: against a flood fill written here.
+TEST(MapPatchTest, FillSetsTheConnectedRegionOfTheShownLevel)
+{
+    // Blocks of 3 levels, so that regions are large, touch only by corners
+    // in places, and the sea (level 0 in the reduced view) joins several.
+    // A checkerboard joins its like cells only by their corners: a fill
+    // takes one cell of it.
+    const Bytes blocks = MapBuilder(10)
+                             .SetHeights([](int column, int row) {
+                                 return (column / 8 + row / 8) % 3 * 4 + (column * row) % 2;
+                             })
+                             .SetSeaLevel(4)
+                             .bytes();
+    const Bytes checkerboard =
+        MapBuilder(11).SetHeights([](int column, int row) { return (column + row) % 2 * 7; }).SetSeaLevel(4).bytes();
+    struct Case {
+        const Bytes* bytes;
+        int column, row, level;
+        bool reduce;
+    };
+    for (const Case& test : {Case{&blocks, 3, 3, 20, false}, Case{&blocks, 9, 1, 2, false},
+                             Case{&blocks, 0, 0, 7, true}, Case{&blocks, 12, 3, 3, true},
+                             Case{&blocks, 127, 63, 31, false}, Case{&blocks, 64, 32, 9, false},
+                             Case{&checkerboard, 10, 10, 3, false}, Case{&checkerboard, 11, 10, 5, true}}) {
+        SCOPED_TRACE(::testing::Message() << (test.bytes == &blocks ? "blocks " : "checkerboard ") << test.column
+                                          << ", " << test.row << " to " << test.level
+                                          << (test.reduce ? ", reduced" : ""));
+        const Bytes& bytes = *test.bytes;
+        const Grid grid = GridOf(bytes);
+        const auto shown = [&](int c, int r) {
+            const int height = grid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            return test.reduce ? std::max(height - 4, 0) : height;
+        };
+        std::vector<std::vector<bool>> inside(128, std::vector<bool>(64, false));
+        std::vector<std::pair<int, int>> todo = {{test.column, test.row}};
+        inside[static_cast<std::size_t>(test.column)][static_cast<std::size_t>(test.row)] = true;
+        while (!todo.empty()) {
+            const auto [c, r] = todo.back();
+            todo.pop_back();
+            for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int nc = c + dc;
+                const int nr = r + dr;
+                if (nc >= 0 && nc < 128 && nr >= 0 && nr < 64 &&
+                    !inside[static_cast<std::size_t>(nc)][static_cast<std::size_t>(nr)] &&
+                    shown(nc, nr) == shown(test.column, test.row)) {
+                    inside[static_cast<std::size_t>(nc)][static_cast<std::size_t>(nr)] = true;
+                    todo.emplace_back(nc, nr);
+                }
+            }
+        }
+        TerrainMap map;
+        Take(map, bytes);
+        const int changed = FillLevel(map, test.column, test.row, test.level, test.reduce);
+        int expectedChanged = 0;
+        for (int column = 0; column < 128; ++column) {
+            for (int row = 0; row < 64; ++row) {
+                const int old = grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+                int expected = old;
+                if (inside[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]) {
+                    // Set: the level itself, or with reduce level 0 keeps
+                    // what is under the sea and brings the rest down to it.
+                    expected = !test.reduce ? test.level
+                               : test.level > 0 ? std::min(31, test.level + 4)
+                                                : std::min(old, 4);
+                }
+                expectedChanged += expected != old ? 1 : 0;
+                ASSERT_EQ(map.HeightAt(column, row), expected) << column << ", " << row;
+            }
+        }
+        EXPECT_EQ(changed, expectedChanged);
+        EXPECT_GT(expectedChanged, 0) << "each case changes something";
+    }
 }
 
 }  // namespace
