@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,7 @@
 #include <zrdconv/map_patch.h>
 #include <zrdconv/picture.h>
 #include <zrdconv/terrain_map.h>
+#include <zrdconv/terrain_view.h>
 
 #include "command_messages.h"
 
@@ -29,6 +31,7 @@ using namespace zrdconv;
 TerrainMap* editedMap = nullptr;
 std::uint8_t raster[kRasterSize];
 std::uint8_t view[kRasterSize * 4];  // RGBA, the top line first
+HeightGrid strokeStart;  // the heights as the stroke in progress began
 std::uint8_t* bitmap = nullptr;
 std::size_t bitmapSize = 0;
 char message[messages::kLineSize] = "";
@@ -96,9 +99,14 @@ EMSCRIPTEN_KEEPALIVE int zrd_sea_level() { return editedMap->SeaLevel(); }
 // ZRDPATCH reads it (extended with zeros, or its tail kept).
 EMSCRIPTEN_KEEPALIVE double zrd_map_image_size() { return static_cast<double>(kMapImageSize); }
 
-// ZRDCONV's picture of the map as RGBA pixels, the top line first.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce)
+// The map as RGBA pixels, the top line first: ZRDCONV's picture (view 0)
+// or the terrain view (view 1).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
 {
+    if (terrain != 0) {
+        BuildTerrainView(*editedMap, reduce != 0, view);
+        return view;
+    }
     BuildGrayRaster(*editedMap, reduce != 0, raster);
     std::uint8_t* out = view;
     for (int line = 0; line < kRasterHeight; ++line) {
@@ -109,6 +117,59 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce)
         }
     }
     return view;
+}
+
+// The legend's colour, as 0xRRGGBB, of a height (0-31) or of the sea (-1)
+// in the gray view (0) or the terrain view (1).
+EMSCRIPTEN_KEEPALIVE int zrd_legend_color(int height, int reduce, int terrain)
+{
+    const int seaLevel = editedMap->SeaLevel();
+    Rgb color;
+    if (terrain != 0) {
+        color = TerrainColor(height < 0 ? std::min(seaLevel, static_cast<int>(kMaxHeight)) : height, seaLevel,
+                             reduce != 0);
+    } else {
+        const int gray = height < 0 ? std::min(SeaLevelGray(*editedMap, reduce != 0), 255)
+                                    : ShownLevel(height, seaLevel, reduce != 0) * kGrayPerHeight;
+        color = Rgb{static_cast<std::uint8_t>(gray), static_cast<std::uint8_t>(gray), static_cast<std::uint8_t>(gray)};
+    }
+    return color.red << 16 | color.green << 8 | color.blue;
+}
+
+// Sets the map's sea-level byte, 0-255.
+EMSCRIPTEN_KEEPALIVE void zrd_set_sea_level(int seaLevel)
+{
+    if (seaLevel >= 0 && seaLevel <= 255) {
+        editedMap->SetSeaLevel(seaLevel);
+    }
+}
+
+// A stroke begins: the tools that look at the map see it as it is now.
+EMSCRIPTEN_KEEPALIVE void zrd_stroke_begin() { CopyHeights(*editedMap, strokeStart); }
+
+// Smooth and Flatten, one cell of a stroke: the mean of its neighbourhood,
+// or the height of the cell where the stroke began, as the stroke found
+// them. Return 1 when the cell's height changed.
+EMSCRIPTEN_KEEPALIVE int zrd_smooth(int column, int row)
+{
+    const int oldHeight = editedMap->HeightAt(column, row);
+    const int height = SmoothedHeight(strokeStart, column, row);
+    editedMap->SetHeight(column, row, height);
+    return height != oldHeight ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int zrd_flatten(int column, int row, int startColumn, int startRow)
+{
+    const int oldHeight = editedMap->HeightAt(column, row);
+    const int height = strokeStart[static_cast<std::size_t>(startColumn) * kMapRows + static_cast<std::size_t>(startRow)];
+    editedMap->SetHeight(column, row, height);
+    return height != oldHeight ? 1 : 0;
+}
+
+// Fill from a cell: how many heights changed.
+EMSCRIPTEN_KEEPALIVE int zrd_fill(int column, int row, int level, int reduce)
+{
+    return FillLevel(*editedMap, column, row, level, reduce != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int zrd_height_at(int column, int row) { return editedMap->HeightAt(column, row); }

@@ -106,6 +106,9 @@ public:
     // sea level above 31 lies above every height.
     int SeaLevel() const { return image_[kSeaLevelOffset]; }
 
+    // Sets the sea-level byte (0-255, not tested).
+    void SetSeaLevel(int seaLevel) { image_[kSeaLevelOffset] = static_cast<std::uint8_t>(seaLevel); }
+
 private:
     void Adopt(std::uint8_t* image, std::size_t size);
 

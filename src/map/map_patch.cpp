@@ -10,6 +10,12 @@ namespace zrdconv {
 
 namespace {
 constexpr int kHighest = static_cast<int>(kMaxHeight);
+
+// A cell's place in a HeightGrid.
+std::size_t GridIndex(int column, int row)
+{
+    return static_cast<std::size_t>(column) * kMapRows + static_cast<std::size_t>(row);
+}
 }  // namespace
 
 int LevelOfGray(int gray) { return std::min(kHighest, (gray + kGrayPerHeight / 2) / kGrayPerHeight); }
@@ -42,7 +48,7 @@ void CopyHeights(const TerrainMap& map, HeightGrid& heights)
 {
     for (int column = 0; column < kMapColumns; ++column) {
         for (int row = 0; row < kMapRows; ++row) {
-            heights[static_cast<std::size_t>(column * kMapRows + row)] =
+            heights[GridIndex(column, row)] =
                 static_cast<std::uint8_t>(map.HeightAt(column, row));
         }
     }
@@ -54,7 +60,7 @@ int SmoothedHeight(const HeightGrid& heights, int column, int row)
     int count = 0;
     for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kMapColumns - 1); ++c) {
         for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kMapRows - 1); ++r) {
-            sum += heights[static_cast<std::size_t>(c * kMapRows + r)];
+            sum += heights[GridIndex(c, r)];
             ++count;
         }
     }
@@ -74,7 +80,7 @@ int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce)
     std::array<std::uint16_t, kMapCells> pending;
     std::size_t count = 0;
     const auto visit = [&](int c, int r) {
-        const auto index = static_cast<std::size_t>(c * kMapRows + r);
+        const std::size_t index = GridIndex(c, r);
         if (!seen[index] && ShownLevel(map.HeightAt(c, r), seaLevel, reduce) == shown) {
             seen[index] = true;
             pending[count++] = static_cast<std::uint16_t>(index);

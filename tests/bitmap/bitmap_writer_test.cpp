@@ -106,7 +106,7 @@ TEST(BitmapWriterTest, SmallPicturesOfAnyDepthAreReadBackByAnIndependentDecoder)
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::Message() << test.width << " x " << test.height << " x " << test.bytesPerPixel);
         const std::string path = dir.Path("small.bmp");
-        const std::size_t rowBytes = static_cast<std::size_t>(test.width * test.bytesPerPixel);
+        const std::size_t rowBytes = static_cast<std::size_t>(test.width) * static_cast<std::size_t>(test.bytesPerPixel);
         const Bytes pixels = Numbered(rowBytes * static_cast<std::size_t>(test.height));
         ASSERT_EQ(WriteBitmap(pixels.data(), test.width, test.height, test.bytesPerPixel, path.c_str()), 0);
         const Bytes file = ReadFile(path);
@@ -149,7 +149,7 @@ TEST(BitmapWriterTest, GrayPicturesOfEveryWidthReadBack)
     for (int width = 1; width <= 9; ++width) {
         SCOPED_TRACE(::testing::Message() << "width " << width);
         const int height = 3;
-        const Bytes pixels = Numbered(static_cast<std::size_t>(width * height));
+        const Bytes pixels = Numbered(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         ASSERT_EQ(WriteBitmap(pixels.data(), width, height, 1, path.c_str()), 0);
         Bytes gray(pixels.size(), 0);
         const PictureStatus read = ReadPicture(path.c_str(), GrayTarget{width, height, gray.data()});

@@ -219,7 +219,7 @@ TEST_F(TerrainMapTest, MapsLargerThanTheLimitAreRefusedAndChangeNothing)
 }
 
 // Setting a height changes the low five bits of the cell's first byte and
-// nothing else.
+// nothing else; setting the sea level changes its byte and nothing else.
 TEST_F(TerrainMapTest, SetHeightChangesOnlyTheHeightBits)
 {
     const Bytes image = MapBuilder(6).bytes();
@@ -238,6 +238,12 @@ TEST_F(TerrainMapTest, SetHeightChangesOnlyTheHeightBits)
     set(5, 9, 17);
     EXPECT_EQ(Bytes(map.Bytes(), map.Bytes() + map.Size()), expected);
     EXPECT_EQ(map.HeightAt(5, 9), 17);
+
+    // The sea level is the whole byte at 39374, and nothing else changes.
+    map.SetSeaLevel(201);
+    expected[MapBuilder::kSeaLevelAt] = 201;
+    EXPECT_EQ(Bytes(map.Bytes(), map.Bytes() + map.Size()), expected);
+    EXPECT_EQ(map.SeaLevel(), 201);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(TerrainViewTest, ReliefAndLayout)
     builder.SetHeight(0, 63, 0);  // a sea cell at the bottom left
     TerrainMap map;
     ASSERT_EQ(map.Assign(builder.bytes().data(), builder.bytes().size()), MapResult::kOk);
-    std::vector<std::uint8_t> rgba(128 * 64 * 4);
+    std::vector<std::uint8_t> rgba(std::size_t{128} * 64 * 4);
     BuildTerrainView(map, false, rgba.data());
     const auto pixel = [&](int column, int line) {
         const std::size_t at = 4 * (static_cast<std::size_t>(line) * 128 + static_cast<std::size_t>(column));

@@ -1,5 +1,6 @@
 #include "contract_cases.h"
 
+#include <cstddef>
 #include <string>
 
 #include "picture_writers.h"
@@ -50,7 +51,7 @@ std::vector<ContractCase> ContractCases()
     const Bytes bitmap = ExpectedBitmapOf([](int column, int) { return column % 32 * 8; });
     const Bytes old(100, 0x5A);
     // A map that ends inside column 64, before the sea level.
-    const Bytes shortMap(map.begin(), map.begin() + 128 * 65);
+    const Bytes shortMap(map.begin(), map.begin() + std::ptrdiff_t{128} * 65);
     const Bytes shortBitmap = ExpectedBitmapOf([](int column, int) { return column < 64 ? column % 32 * 8 : 0; });
 
     const Bytes edit = ExpectedBitmapOf([](int, int row) { return row % 32 * 8; });
@@ -146,7 +147,10 @@ Files FilesIn(const std::string& folder)
 {
     Files files;
     for (const std::string& name : Listing(folder)) {
-        files.emplace_back(name, ReadFile(folder + "/" + name));
+        std::string path = folder;
+        path += '/';
+        path += name;
+        files.emplace_back(name, ReadFile(path));
     }
     return files;
 }
@@ -154,6 +158,9 @@ Files FilesIn(const std::string& folder)
 void LayOut(const std::string& folder, const Files& files)
 {
     for (const auto& [name, contents] : files) {
-        WriteFile(folder + "/" + name, contents);
+        std::string path = folder;
+        path += '/';
+        path += name;
+        WriteFile(path, contents);
     }
 }

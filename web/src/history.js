@@ -1,5 +1,6 @@
 // Undo and redo. A step keeps what it changed, never a copy of the map:
-// the cells (cellIndex order) with their heights before and after.
+// the cells (cellIndex order) with their heights before and after, and the
+// sea level before and after when it changed.
 
 export const UNDO_STEPS = 200;
 
@@ -18,7 +19,8 @@ export class History {
     this.savedId = 0;
   }
 
-  // Records a step that has been done: { cells, before, after }.
+  // Records a step that has been done: { cells, before, after } and
+  // perhaps { sea: [before, after] }.
   record(step) {
     step.id = this.nextId++;
     this.undoSteps.push(step);
@@ -36,19 +38,20 @@ export class History {
     return this.redoSteps.length > 0;
   }
 
-  // Undoes the last step with `apply(cells, heights)`.
+  // Undoes the last step with `apply(step, 0)`: its state before.
   undo(apply) {
     const step = this.undoSteps.pop();
     if (step) {
-      apply(step.cells, step.before);
+      apply(step, 0);
       this.redoSteps.push(step);
     }
   }
 
+  // Does the next step again with `apply(step, 1)`: its state after.
   redo(apply) {
     const step = this.redoSteps.pop();
     if (step) {
-      apply(step.cells, step.after);
+      apply(step, 1);
       this.undoSteps.push(step);
     }
   }

@@ -47,24 +47,34 @@ export function createLibrary(zrd) {
     },
 
     seaLevel: () => zrd._zrd_sea_level(),
+    setSeaLevel: (seaLevel) => zrd._zrd_set_sea_level(seaLevel),
     seaLevelGray: (reduce) => zrd._zrd_sea_level_gray(reduce ? 1 : 0),
     heightAt: (column, row) => zrd._zrd_height_at(column, row),
     levelAt: (column, row, reduce) => zrd._zrd_level_at(column, row, reduce ? 1 : 0),
     setHeight: (column, row, height) => zrd._zrd_set_height(column, row, height),
     // Paints one cell with tool 0 (set), 1 (raise) or 2 (lower).
     paint: (column, row, tool, level, reduce) => zrd._zrd_paint(column, row, tool, level, reduce ? 1 : 0) === 1,
+    // Smooth and Flatten see the map as it was when the stroke began.
+    strokeBegin: () => zrd._zrd_stroke_begin(),
+    smooth: (column, row) => zrd._zrd_smooth(column, row) === 1,
+    flatten: (column, row, [startColumn, startRow]) => zrd._zrd_flatten(column, row, startColumn, startRow) === 1,
+    fill: (column, row, level, reduce) => zrd._zrd_fill(column, row, level, reduce ? 1 : 0),
     // Every cell's height, in cellIndex() order.
     heights() {
       const pointer = zrd._zrd_heights();
       return zrd.HEAPU8.slice(pointer, pointer + CELLS);
     },
 
-    // ZRDCONV's picture of the map in that view, top line first: a view of
-    // the library's own buffer, valid until the next call.
-    view(reduce) {
-      const pointer = zrd._zrd_view(reduce ? 1 : 0);
+    // The map's picture, top line first: ZRDCONV's grays, or the terrain
+    // view's colours. A view of the library's own buffer, valid until the
+    // next call.
+    view(reduce, terrain) {
+      const pointer = zrd._zrd_view(reduce ? 1 : 0, terrain ? 1 : 0);
       return new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4), COLUMNS, ROWS);
     },
+    // The legend's colour of a height (or of the sea, -1) as "#rrggbb".
+    legendColor: (height, reduce, terrain) =>
+      `#${zrd._zrd_legend_color(height, reduce ? 1 : 0, terrain ? 1 : 0).toString(16).padStart(6, "0")}`,
 
     // Puts a picture's heights into the map as ZRDPATCH does: how many
     // changed (message() is ZRDPATCH's report), or -1 (message() is its

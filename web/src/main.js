@@ -5,17 +5,18 @@
 import { ask } from "./dialogs.js";
 import { chooseMap, dropFile, importPicture, saveMap, savePicture } from "./files.js";
 import { History } from "./history.js";
-import { CELLS, COLUMNS, ROWS, createLibrary } from "./library.js";
-import { attachShortcuts, listShortcuts } from "./shortcuts.js";
-import { Stroke, attachPointer } from "./strokes.js";
+import { COLUMNS, ROWS, createLibrary } from "./library.js";
+import { attachShortcuts, attachSpace, listShortcuts } from "./shortcuts.js";
+import { Stroke, attachPointer, stepBetween } from "./strokes.js";
 import { createView, showMessage } from "./view.js";
+import { createZoom } from "./zoom.js";
 
 const $ = (id) => document.getElementById(id);
 const library = createLibrary(await createZrdEdit());
 const canvas = $("map");
 const heightBox = $("height");
-const controls = ["import-picture", "save-map", "save-picture", "reduce", "height"].map($)
-  .concat([...document.querySelectorAll('input[name="tool"], input[name="brush"]')]);
+const controls = ["import-picture", "save-map", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
+  "fit"].map($).concat([...document.querySelectorAll('input[name="tool"], input[name="brush"], input[name="view"]')]);
 
 const checked = (name) => Number(document.querySelector(`input[name="${name}"]:checked`).value);
 
@@ -31,6 +32,8 @@ const editor = {
   tool: () => checked("tool"),
   brush: () => checked("brush"),
   reduce: () => $("reduce").checked,
+  terrain: () => document.querySelector('input[name="view"]:checked').value === "terrain",
+  panning: () => zoom.panning(),
 
   // After any change of the map or the view.
   changed() {
@@ -56,24 +59,52 @@ const editor = {
     editor.history.clear();
     view.showMap();
     enableControls();
+    zoom.fit();
     view.draw();
   },
   // An import that changed the map is one step; one that changed nothing
   // is none, and leaves the map as clean as it was.
   importedLine(line, before) {
-    const after = library.heights();
-    const cells = [];
-    for (let index = 0; index < CELLS; ++index) {
-      if (before[index] !== after[index]) {
-        cells.push(index);
-      }
-    }
-    if (cells.length > 0) {
-      editor.history.record({ cells: Int32Array.from(cells), before: Uint8Array.from(cells, (i) => before[i]),
-        after: Uint8Array.from(cells, (i) => after[i]) });
+    const step = stepBetween(before, library.heights());
+    if (step) {
+      editor.history.record(step);
     }
     editor.imported = line;
     editor.changed();
+  },
+  // Pick: Height takes the level the cell shows; the map does not change.
+  pick([column, row]) {
+    const level = library.levelAt(column, row, editor.reduce());
+    heightBox.value = String(level);
+    heightBox.setAttribute("aria-invalid", "false");
+    editor.level = level;
+  },
+  // Fill: one step for the whole region.
+  fill([column, row]) {
+    const before = library.heights();
+    library.fill(column, row, editor.level, editor.reduce());
+    const step = stepBetween(before, library.heights());
+    if (step) {
+      editor.history.record(step);
+      editor.imported = null;
+    }
+    editor.point([column, row]);
+    editor.changed();
+  },
+  // The sea level as one step of its own.
+  setSeaLevel(seaLevel) {
+    const before = library.seaLevel();
+    if (seaLevel === before) {
+      return;
+    }
+    library.setSeaLevel(seaLevel);
+    editor.history.record({ cells: new Int32Array(0), before: new Uint8Array(0), after: new Uint8Array(0),
+      sea: [before, seaLevel] });
+    editor.imported = null;
+    editor.changed();
+  },
+  zoomed() {
+    view.pointer();
   },
   undo() {
     if (editor.open && editor.history.canUndo) {
@@ -107,9 +138,16 @@ const editor = {
 };
 
 const view = createView(editor);
+const zoom = createZoom(editor, canvas, $("drop-zone"));
+editor.zoom = zoom;
 
-function apply(cells, heights) {
-  cells.forEach((index, i) => library.setHeight(Math.floor(index / ROWS), index % ROWS, heights[i]));
+// Puts a step's cells and sea level in their state before (0) or after (1).
+function apply(step, which) {
+  const heights = which === 0 ? step.before : step.after;
+  step.cells.forEach((index, i) => library.setHeight(Math.floor(index / ROWS), index % ROWS, heights[i]));
+  if (step.sea) {
+    library.setSeaLevel(step.sea[which]);
+  }
 }
 
 function afterStep() {
@@ -137,6 +175,25 @@ heightBox.addEventListener("input", () => {
     editor.level = Number(text);
   }
 });
+
+// Sea level takes whole numbers 0-255; a valid one, once entered, is one
+// undo step.
+const seaBox = $("sea-level");
+const seaText = () => seaBox.value.trim();
+const validSea = () => /^\d{1,3}$/.test(seaText()) && Number(seaText()) <= 255;
+seaBox.addEventListener("input", () => seaBox.setAttribute("aria-invalid", String(!validSea())));
+seaBox.addEventListener("change", () => {
+  if (validSea() && editor.open) {
+    editor.setSeaLevel(Number(seaText()));
+  }
+});
+seaBox.addEventListener("blur", () => view.draw());
+for (const radio of document.querySelectorAll('input[name="view"]')) {
+  radio.addEventListener("change", () => view.draw());
+}
+$("zoom-in").addEventListener("click", () => zoom.zoomIn());
+$("zoom-out").addEventListener("click", () => zoom.zoomOut());
+$("fit").addEventListener("click", () => zoom.fit());
 
 const reportFailure = (error) => showMessage(String(error.message || error));
 $("open-map").addEventListener("change", (event) => {
@@ -166,6 +223,7 @@ attachPointer(editor, canvas);
 canvas.addEventListener("focus", () => view.pointer());
 canvas.addEventListener("blur", () => view.pointer());
 attachShortcuts(editor, canvas);
+attachSpace(editor, canvas);
 listShortcuts($("shortcuts-list"));
 
 // A file dropped anywhere on the page: a map opens, a picture is imported.

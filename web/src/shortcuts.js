@@ -5,7 +5,7 @@ const primary = (event) => event.ctrlKey || event.metaKey;  // Ctrl, or Cmd on a
 const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 
 // scope "page": anywhere but while typing in a text or number box; "map":
-// with the map focused.
+// with the map focused; "none": done with the pointer, listed to be known.
 export const SHORTCUTS = [
   { keys: "Ctrl+Z (⌘Z on a Mac)", action: "Undo", scope: "page",
     matches: (event) => primary(event) && !event.shiftKey && event.key.toLowerCase() === "z",
@@ -20,9 +20,22 @@ export const SHORTCUTS = [
   { keys: "Arrow keys", action: "Move the cell cursor (with the map focused)", scope: "map",
     matches: (event) => event.key in ARROWS && !primary(event) && !event.altKey,
     run: (editor, event) => editor.moveCursor(...ARROWS[event.key]) },
+  // Space paints when it is let go, unless it was held to pan the map.
   { keys: "Space or Enter", action: "Paint at the cell cursor with the current tool (with the map focused)",
-    scope: "map", matches: (event) => (event.key === " " || event.key === "Enter") && !primary(event),
-    run: (editor) => editor.paintAtCursor() },
+    scope: "map", matches: (event) => (event.key === "Enter" || event.key === " ") && !primary(event),
+    run: (editor, event) => (event.key === "Enter" ? editor.paintAtCursor() : null) },
+  { keys: "+", action: "Zoom in (with the map focused)", scope: "map",
+    matches: (event) => (event.key === "+" || event.key === "=") && !primary(event),
+    run: (editor) => editor.zoom.zoomIn() },
+  { keys: "-", action: "Zoom out (with the map focused)", scope: "map",
+    matches: (event) => event.key === "-" && !primary(event),
+    run: (editor) => editor.zoom.zoomOut() },
+  { keys: "0", action: "Fit the map to its frame (with the map focused)", scope: "map",
+    matches: (event) => event.key === "0" && !primary(event),
+    run: (editor) => editor.zoom.fit() },
+  { keys: "Ctrl+wheel, or a two-finger pinch", action: "Zoom in or out at the pointer", scope: "none" },
+  { keys: "Middle button drag, or Space held and drag", action: "Pan the map", scope: "none" },
+  { keys: "Alt+click", action: "Pick the height of a cell, with any tool", scope: "none" },
 ];
 
 // Whether a key pressed in `target` is someone typing (the Height box),
@@ -39,7 +52,7 @@ export function attachShortcuts(editor, map) {
     }
     const onMap = event.target === map;
     for (const shortcut of SHORTCUTS) {
-      if ((shortcut.scope === "map" && !onMap) || !shortcut.matches(event)) {
+      if (shortcut.scope === "none" || (shortcut.scope === "map" && !onMap) || !shortcut.matches(event)) {
         continue;
       }
       if (typing(event.target) && !primary(event)) {
@@ -48,6 +61,15 @@ export function attachShortcuts(editor, map) {
       event.preventDefault();
       shortcut.run(editor, event);
       return;
+    }
+  });
+}
+
+// Space, let go on the map, paints there unless it served to pan.
+export function attachSpace(editor, map) {
+  map.addEventListener("keyup", (event) => {
+    if (event.key === " " && !editor.zoom.spacePanned() && !document.querySelector("dialog[open]")) {
+      editor.paintAtCursor();
     }
   });
 }

@@ -3,7 +3,12 @@
 // nothing); leaving the map stops the painting until the pointer returns.
 // A stroke changes each cell at most once and is one undo step; a stroke
 // that changes nothing is none.
-import { COLUMNS, ROWS, cellIndex } from "./library.js";
+import { CELLS, COLUMNS, ROWS, cellIndex } from "./library.js";
+
+// The tools, as the Tool radio group numbers them. Set, Raise and Lower
+// paint each cell by PaintedHeight; Smooth and Flatten by the map as the
+// stroke found it; Fill and Pick act on one click.
+export const TOOLS = { set: 0, raise: 1, lower: 2, smooth: 3, flatten: 4, fill: 5, pick: 6 };
 
 // The cells from `from` to `to`, both included: one for each step along
 // the longer axis, on the other axis the cell nearest the straight line,
@@ -27,10 +32,25 @@ export class Stroke {
     this.editor = editor;
     this.oldHeights = new Map();  // cellIndex -> height before the stroke
     this.last = null;             // the last cell painted, null off the map
+    this.start = null;            // the cell where the stroke began
     this.tool = editor.tool();
     this.level = editor.level;
     this.size = editor.brush();
     this.reduce = editor.reduce();
+    if (this.tool === TOOLS.smooth || this.tool === TOOLS.flatten) {
+      editor.library.strokeBegin();
+    }
+  }
+
+  paintCell(column, row) {
+    const { library } = this.editor;
+    if (this.tool === TOOLS.smooth) {
+      library.smooth(column, row);
+    } else if (this.tool === TOOLS.flatten) {
+      library.flatten(column, row, this.start);
+    } else {
+      library.paint(column, row, this.tool, this.level, this.reduce);
+    }
   }
 
   // Paints the brush around a cell, skipping the cells already painted.
@@ -44,13 +64,14 @@ export class Stroke {
           continue;
         }
         this.oldHeights.set(index, library.heightAt(c, r));
-        library.paint(c, r, this.tool, this.level, this.reduce);
+        this.paintCell(c, r);
       }
     }
   }
 
   // Paints at `cell`, and along the line from the last cell painted.
   paintTo(cell) {
+    this.start ??= cell;
     for (const passed of this.last ? lineCells(this.last, cell) : [cell]) {
       this.paintAround(passed);
     }
@@ -89,6 +110,19 @@ export class Stroke {
   }
 }
 
+// The step of a change to the whole map (a Fill, an import): the cells
+// whose heights differ between two heights() of it, or null for none.
+export function stepBetween(before, after) {
+  const cells = [];
+  for (let index = 0; index < CELLS; ++index) {
+    if (before[index] !== after[index]) {
+      cells.push(index);
+    }
+  }
+  return cells.length === 0 ? null : { cells: Int32Array.from(cells), before: Uint8Array.from(cells, (i) => before[i]),
+    after: Uint8Array.from(cells, (i) => after[i]) };
+}
+
 // The cell under a pointer event, or null off the map.
 export function cellAt(canvas, event) {
   const box = canvas.getBoundingClientRect();
@@ -117,11 +151,20 @@ export function attachPointer(editor, canvas) {
       }
       return;
     }
-    if (!editor.open || event.button !== 0) {
+    if (!editor.open || event.button !== 0 || editor.panning()) {
       return;  // only the main button paints; the middle one never does
     }
     const cell = cellAt(canvas, event);
     if (!cell) {
+      return;
+    }
+    const tool = editor.tool();
+    if (event.altKey || tool === TOOLS.pick) {
+      editor.pick(cell);
+      return;
+    }
+    if (tool === TOOLS.fill) {
+      editor.fill(cell);
       return;
     }
     try {

@@ -10,6 +10,26 @@ export function createView(editor) {
   const canvas = $("map");
   const context = canvas.getContext("2d");
   let pending = false;
+  let legendShows = "";  // what the legend was last drawn for
+
+  // The colours of the sea and of the 32 heights in the current view.
+  function legend() {
+    const { library } = editor;
+    const shows = `${library.seaLevel()} ${editor.reduce()} ${editor.terrain()}`;
+    if (shows === legendShows) {
+      return;
+    }
+    legendShows = shows;
+    const entries = [[-1, "Sea"], ...Array.from({ length: 32 }, (_, height) => [height, String(height)])];
+    $("legend").replaceChildren(...entries.map(([height, label]) => {
+      const item = document.createElement("li");
+      const swatch = document.createElement("span");
+      swatch.className = "swatch";
+      swatch.style.background = library.legendColor(height, editor.reduce(), editor.terrain());
+      item.append(swatch, label);
+      return item;
+    }));
+  }
 
   function outline() {
     const box = $("outline");
@@ -60,8 +80,13 @@ export function createView(editor) {
       return;
     }
     const start = performance.now();
-    context.putImageData(editor.library.view(editor.reduce()), 0, 0);
+    context.putImageData(editor.library.view(editor.reduce(), editor.terrain()), 0, 0);
     status();
+    legend();
+    if (document.activeElement !== $("sea-level")) {
+      $("sea-level").value = String(editor.library.seaLevel());
+      $("sea-level").setAttribute("aria-invalid", "false");
+    }
     readout();
     outline();
     unsavedMark();

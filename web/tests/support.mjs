@@ -167,6 +167,11 @@ export async function centreOf(page, name) {
     }
     const target = element.type === "file" || element.type === "radio" || element.type === "checkbox"
       ? element.labels[0] : element;
+    // Scrolled into sight first, as a user would.
+    const before = target.getBoundingClientRect();
+    if (before.top < 0 || before.bottom > innerHeight) {
+      target.scrollIntoView({ block: "center" });
+    }
     const box = target.getBoundingClientRect();
     return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   }, name);
@@ -269,13 +274,48 @@ export async function canvasGrays(page) {
   });
 }
 
-// The centre of a cell on the screen.
+// The centre of a cell on the screen, scrolled into sight first (the page,
+// then the map's frame) as a user would. A cell off the map (a negative
+// row, say) is where it would be.
 export async function cellPoint(page, column, row) {
-  const box = await page.evaluate(() => {
-    const { x, y, width, height } = document.getElementById("map").getBoundingClientRect();
-    return { x, y, width, height };
-  });
-  return { x: box.x + (column + 0.5) * box.width / 128, y: box.y + (row + 0.5) * box.height / 64 };
+  return page.evaluate(async ([c, r]) => {
+    const map = document.getElementById("map");
+    const frame = document.getElementById("drop-zone");
+    const at = () => {
+      const box = map.getBoundingClientRect();
+      return { x: box.x + (c + 0.5) * box.width / 128, y: box.y + (r + 0.5) * box.height / 64 };
+    };
+    const inside = c >= 0 && c < 128 && r >= 0 && r < 64;
+    let point = at();
+    const shown = frame.getBoundingClientRect();
+    if (inside && (point.x < shown.left || point.x > shown.right || point.y < shown.top || point.y > shown.bottom)) {
+      frame.scrollLeft += point.x - (shown.left + shown.right) / 2;
+      frame.scrollTop += point.y - (shown.top + shown.bottom) / 2;
+      point = at();
+    }
+    // The whole frame in sight where it fits, so that cells asked for one
+    // after another stay where they were found.
+    const margin = 40;
+    const { top, bottom, height } = frame.getBoundingClientRect();
+    if (height < innerHeight - 2 * margin) {
+      if (top < margin || bottom > innerHeight - margin) {
+        frame.scrollIntoView({ block: "center" });
+        point = at();
+      }
+    } else if (point.y < margin || point.y > innerHeight - margin) {
+      window.scrollBy(0, point.y - innerHeight / 2);
+      point = at();
+    }
+    // A browser may still be scrolling (Firefox brings a box being typed in
+    // back into sight): the point counts once it holds for two frames.
+    for (let frames = 0, still = 0; still < 2 && frames < 60; ++frames) {
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const now = at();
+      still = now.x === point.x && now.y === point.y ? still + 1 : 0;
+      point = now;
+    }
+    return point;
+  }, [column, row]);
 }
 
 export async function clickCell(page, column, row) {

@@ -169,8 +169,11 @@ for (const engine of ENGINES) {
       const sea = map[39374];
       await choose({ tool: "Set", height: 23 });
       const old = heightAt(map, 17, 9);
-      const point = await cellPoint(page, 17, 9);
-      await page.mouse.move(point.x, point.y);
+      const hover = async () => {
+        const point = await cellPoint(page, 17, 9);
+        await page.mouse.move(point.x, point.y);
+      };
+      await hover();
       await nextFrame(page);
       assert.equal(await readout(page), `Column 17, row 9: height ${old}`);
       await page.mouse.down();
@@ -181,24 +184,24 @@ for (const engine of ENGINES) {
       assert.equal(painted.name, "island.zrd");
       assert.deepEqual(painted.bytes, withHeight(map, 17, 9, 23));
 
-      await page.mouse.move(point.x, point.y);
+      await hover();
       await page.keyboard.down("Control");
       await page.keyboard.press("z");
       await page.keyboard.up("Control");
       await nextFrame(page);
       assert.equal(await readout(page), `Column 17, row 9: height ${old}`, "after Undo");
       await click(page, "Redo");
-      await page.mouse.move(point.x, point.y);
+      await hover();
       await nextFrame(page);
       assert.equal(await readout(page), "Column 17, row 9: height 23", "after Redo");
       await click(page, "Reduce to sea level");
-      await page.mouse.move(point.x, point.y);
+      await hover();
       await nextFrame(page);
       assert.equal(await readout(page), `Column 17, row 9: height 23, level ${23 > sea ? 23 - sea : 0}`,
         "the reduced view also says the level");
       await click(page, "Reduce to sea level");
       await openMap(page, flatMap(4), "flat.zrd");
-      await page.mouse.move(point.x, point.y);
+      await hover();
       await nextFrame(page);
       assert.equal(await readout(page), "Column 17, row 9: height 4", "after opening another map");
     });
