@@ -42,9 +42,13 @@ export function createZoom(editor, canvas, frame) {
     zoomOut: (x, y) => zoomTo(cell / STEP, x, y),
     // The map fills the frame.
     fit() {
-      const width = frame.parentElement.clientWidth;
-      const height = Math.max(window.innerHeight * 0.75, ROWS);
-      zoomTo(Math.min(width / COLUMNS, height / ROWS));
+      // The frame's inside, scroll bars included: once fitted it has none.
+      const style = getComputedStyle(frame);
+      const borders = (side) => parseFloat(style[`border${side}Width`]) || 0;
+      const width = frame.offsetWidth - borders("Left") - borders("Right");
+      const height = (parseFloat(style.maxHeight) || window.innerHeight) - borders("Top") - borders("Bottom");
+      // Whole 64ths of a pixel, so that rounding never makes it overflow.
+      zoomTo(Math.floor(Math.min(width / COLUMNS, height / ROWS) * 64) / 64);
       frame.scrollLeft = 0;
       frame.scrollTop = 0;
     },

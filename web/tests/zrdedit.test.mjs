@@ -534,8 +534,10 @@ for (const engine of ENGINES) {
       const outline = await page.evaluate(() => {
         const box = document.getElementById("outline").getBoundingClientRect();
         const map = document.getElementById("map").getBoundingClientRect();
-        return { hidden: document.getElementById("outline").hidden, column: (box.x - map.x) / map.width * 128,
-          width: box.width / map.width * 128 };
+        // In cells, to a hundredth: layouts round to fractions of a pixel.
+        const cells = (pixels) => Math.round(pixels / map.width * 128 * 100) / 100;
+        return { hidden: document.getElementById("outline").hidden, column: cells(box.x - map.x),
+          width: cells(box.width) };
       });
       assert.deepEqual(outline, { hidden: false, column: 65, width: 3 }, "shown like the brush outline");
       await press(page, " ");  // Space
@@ -643,6 +645,211 @@ for (const engine of ENGINES) {
       assert.deepEqual(await foreignRequests(page), []);
       assert.ok((await page.evaluate(() => location.href)).startsWith("file:"));
     });
+
+    // The tools' rules, stated here on their own: the tests compute what
+    // each must do from the map's bytes, never through the library.
+    test("Smooth, Flatten and Fill do what their rules say, in the plain and the reduced view", async () => {
+      await fresh();
+      const island = sample("island.zrd");
+      const sea = island[39374];
+      const grid = (map) => Array.from({ length: 128 }, (_, c) => Array.from({ length: 64 }, (_, r) => heightAt(map, c, r)));
+      const smoothed = (heights, column, row) => {
+        let sum = 0;
+        let count = 0;
+        for (let c = column - 1; c <= column + 1; ++c) {
+          for (let r = row - 1; r <= row + 1; ++r) {
+            if (c >= 0 && c < 128 && r >= 0 && r < 64) {
+              sum += heights[c][r];
+              ++count;
+            }
+          }
+        }
+        return Math.floor(sum / count + 0.5);
+      };
+
+      await openMap(page, island);
+      await choose({ tool: "Smooth", brush: "3" });
+      await clickCell(page, 40, 20);
+      await clickCell(page, 0, 63);  // a corner: fewer neighbours
+      const before = grid(island);
+      const smooth = await saved();
+      for (let c = 0; c < 128; ++c) {
+        for (let r = 0; r < 64; ++r) {
+          const brushed = (Math.abs(c - 40) <= 1 && Math.abs(r - 20) <= 1) || (c <= 1 && r >= 62);
+          assert.equal(heightAt(smooth, c, r), brushed ? smoothed(before, c, r) : before[c][r], `smooth ${c},${r}`);
+        }
+      }
+
+      await openMap(page, island);
+      await choose({ tool: "Flatten", brush: "1" });
+      const from = await cellPoint(page, 60, 30);
+      const to = await cellPoint(page, 80, 34);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 1 });
+      await page.mouse.up();
+      await nextFrame(page);
+      const flat = await saved();
+      const line = expectedLine([60, 30], [80, 34]);
+      for (let c = 0; c < 128; ++c) {
+        for (let r = 0; r < 64; ++r) {
+          assert.equal(heightAt(flat, c, r), line.has(`${c},${r}`) ? before[60][30] : before[c][r], `flatten ${c},${r}`);
+        }
+      }
+      await click(page, "Undo");
+      assert.deepEqual(await saved(), island, "one stroke, one step");
+
+      for (const reduce of [false, true]) {
+        await openMap(page, island);
+        await choose({ tool: "Fill", height: 12, reduce });
+        const shown = (c, r) => (reduce ? Math.max(before[c][r] - sea, 0) : before[c][r]);
+        const [c0, r0] = [2, 2];  // the lowland round the island, or the whole sea in the reduced view
+        const region = new Set([`${c0},${r0}`]);
+        const todo = [[c0, r0]];
+        while (todo.length > 0) {
+          const [c, r] = todo.pop();
+          for (const [nc, nr] of [[c + 1, r], [c - 1, r], [c, r + 1], [c, r - 1]]) {
+            if (nc >= 0 && nc < 128 && nr >= 0 && nr < 64 && !region.has(`${nc},${nr}`) &&
+              shown(nc, nr) === shown(c0, r0)) {
+              region.add(`${nc},${nr}`);
+              todo.push([nc, nr]);
+            }
+          }
+        }
+        await clickCell(page, c0, r0);
+        const filled = await saved();
+        const set = (old) => (!reduce ? 12 : Math.min(31, 12 + sea));
+        for (let c = 0; c < 128; ++c) {
+          for (let r = 0; r < 64; ++r) {
+            assert.equal(heightAt(filled, c, r), region.has(`${c},${r}`) ? set(before[c][r]) : before[c][r],
+              `fill ${c},${r}${reduce ? " reduced" : ""}`);
+          }
+        }
+        assert.ok(region.size > 1, `a region of ${region.size} cells`);
+        await click(page, "Undo");
+        assert.deepEqual(await saved(), island, "a fill is one step");
+      }
+    });
+
+    test("Pick and Alt+click set Height to the level shown, and change nothing", async () => {
+      await fresh();
+      const island = sample("island.zrd");
+      const sea = island[39374];
+      await openMap(page, island);
+      const heightBox = () => page.evaluate(() => document.getElementById("height").value);
+      await choose({ tool: "Pick" });
+      await clickCell(page, 64, 30);
+      assert.equal(await heightBox(), String(heightAt(island, 64, 30)));
+      await choose({ tool: "Set", reduce: true });
+      const point = await cellPoint(page, 50, 25);
+      await page.keyboard.down("Alt");
+      await page.mouse.click(point.x, point.y);
+      await page.keyboard.up("Alt");
+      assert.equal(await heightBox(), String(Math.max(heightAt(island, 50, 25) - sea, 0)), "the level, reduced");
+      assert.deepEqual(await saved(), island);
+      assert.equal(await disabled(page, "Undo"), true);
+    });
+
+    test("the sea level is one step: the status, the readout and the saved byte follow", async () => {
+      await fresh();
+      const island = sample("island.zrd");
+      await openMap(page, island);
+      await page.evaluate(() => {
+        const box = document.getElementById("sea-level");
+        box.focus();
+        box.select();
+      });
+      await page.keyboard.type("9");
+      await page.keyboard.press("Enter");
+      await nextFrame(page);
+      assert.equal(await statusText(page), "Sea level 9, drawn as gray 72");
+      const moved = await saved();
+      assert.deepEqual(moved, Buffer.concat([island.subarray(0, 39374), Buffer.from([9]), island.subarray(39375)]));
+      await click(page, "Reduce to sea level");
+      const hover = await cellPoint(page, 64, 30);
+      await page.mouse.move(hover.x, hover.y);
+      await nextFrame(page);
+      const height = heightAt(island, 64, 30);
+      assert.equal(await readout(page), `Column 64, row 30: height ${height}, level ${Math.max(height - 9, 0)}`);
+      await click(page, "Undo");
+      await nextFrame(page);
+      assert.equal(await page.evaluate(() => document.getElementById("sea-level").value), String(island[39374]));
+      assert.deepEqual(await saved(), island);
+    });
+
+    test("the Terrain view shows the sea blue and the land not, and its legend; Gray stays exact", async () => {
+      await fresh();
+      const island = sample("island.zrd");
+      const sea = island[39374];
+      await openMap(page, island);
+      await click(page, "Terrain");
+      await nextFrame(page);
+      const pixels = await page.evaluate(() => {
+        const canvas = document.getElementById("map");
+        return Array.from(canvas.getContext("2d").getImageData(0, 0, 128, 64).data);
+      });
+      for (let r = 0; r < 64; ++r) {
+        for (let c = 0; c < 128; ++c) {
+          const [red, green, blue] = pixels.slice(4 * (r * 128 + c), 4 * (r * 128 + c) + 3);
+          const blueish = blue > red + 40 && blue > green + 20;
+          assert.equal(blueish, heightAt(island, c, r) <= sea, `cell ${c},${r}: ${red},${green},${blue}`);
+        }
+      }
+      const legend = await page.evaluate(() => {
+        const list = document.querySelector('[aria-label="Legend"]');
+        return [...list.querySelectorAll("li")].map((item) => item.textContent);
+      });
+      assert.deepEqual(legend, ["Sea", ...Array.from({ length: 32 }, (_, h) => String(h))]);
+      assert.deepEqual((await download(page, "Save picture")).bytes, zrdconv(island, false).bitmap,
+        "saving gives the gray picture");
+      await click(page, "Gray");
+      assert.deepEqual((await canvasGrays(page)).grays, bitmapGrays(zrdconv(island, false).bitmap));
+    });
+
+    test("zoom: each level paints the cell under the pointer; keys and a pinch zoom, a pinch paints nothing",
+      async () => {
+        await fresh({ width: 390, height: 844 });
+        const flat = flatMap(5);
+        await openMap(page, flat, "flat.zrd");
+        await choose({ tool: "Set", height: 9 });
+        const width = () => page.evaluate(() => document.getElementById("map").getBoundingClientRect().width);
+        let expected = flat;
+        const fitted = await width();
+        for (const [button, cell] of [["Zoom in", [100, 50]], ["Zoom in", [3, 60]], ["Zoom out", [64, 1]],
+          ["Fit", [127, 0]]]) {
+          await click(page, button);
+          await clickCell(page, ...cell);
+          expected = withHeight(expected, ...cell, 9);
+          assert.deepEqual(await saved(), expected, `${button}, then ${cell}`);
+        }
+        for (let i = 0; i < 12 && (await width()) / 128 < 24; ++i) {
+          await click(page, "Zoom in");
+        }
+        assert.ok((await width()) / 128 >= 24, `a cell can be 24 CSS px on a phone: ${(await width()) / 128}`);
+        await clickCell(page, 77, 33);
+        expected = withHeight(expected, 77, 33, 9);
+        assert.deepEqual(await saved(), expected, "zoomed in all the way");
+
+        await focus(page, "map");
+        await press(page, "0");
+        assert.equal(await width(), fitted, "0 fits");
+        await press(page, "+");
+        assert.ok((await width()) > fitted, "+ zooms in");
+        await press(page, "-");
+        assert.equal(Math.round(await width()), Math.round(fitted), "- zooms out");
+
+        const before = await width();
+        await touch(page, [
+          { type: "down", id: 1, column: 50, row: 30 },
+          { type: "down", id: 2, column: 60, row: 30 },
+          { type: "move", id: 1, column: 45, row: 30 },
+          { type: "move", id: 2, column: 70, row: 30 },
+          { type: "up", id: 1, column: 45, row: 30 },
+          { type: "up", id: 2, column: 70, row: 30 },
+        ]);
+        assert.ok((await width()) > before * 1.5, `a pinch zooms: ${before} to ${await width()}`);
+        assert.deepEqual(await saved(), expected, "and paints nothing");
+      });
 
     test("220 strokes on a 20 MB map hold little memory", {
       skip: engine === "chromium" ? false : "the renderer's memory is read from Chromium's processes",
