@@ -10,7 +10,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import {
-  cellPoint, click, launch, nextFrame, openMap, openPage, rendererMemory, sample, strokes,
+  cellPoint, click, launch, memoryGrowth, nextFrame, openMap, openPage, rendererMemory, sample, strokes,
 } from "../tests/support.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -70,17 +70,63 @@ try {
   const latencies = await page.evaluate(() => window.benchmark.latencies);
   await page.close();
 
+  // The terrain tools in the Terrain view, zoomed in: a step of each brush
+  // tool, and a Fill of the whole map (a flat map is one region).
+  const terrain = await openPage(browser);
+  await openMap(terrain, island, "island.zrd");
+  await click(terrain, "Terrain");
+  await click(terrain, "Zoom in");
+  await click(terrain, "Zoom in");
+  const toolDraws = {};
+  const terrainOpens = [];
+  for (const tool of ["Set", "Raise", "Lower", "Smooth", "Flatten"]) {
+    await click(terrain, tool);
+    await terrain.evaluate(() => performance.clearMeasures("zrdedit-draw"));
+    const first = await cellPoint(terrain, 30, 20);
+    await terrain.mouse.move(first.x, first.y);
+    await terrain.mouse.down();
+    for (let i = 0; i < 40; ++i) {
+      const point = await cellPoint(terrain, 30 + (i % 20), 20 + Math.floor(i / 20) * 4);
+      await terrain.mouse.move(point.x, point.y);
+      await nextFrame(terrain);
+    }
+    await terrain.mouse.up();
+    toolDraws[tool] = await draws(terrain);
+  }
+  for (let i = 0; i < 10; ++i) {
+    await openMap(terrain, island, `again-${i}.zrd`);
+    terrainOpens.push(await terrain.evaluate(() => performance.getEntriesByName("zrdedit-open").at(-1).duration));
+  }
+  const fills = [];
+  for (let i = 0; i < 10; ++i) {
+    await openMap(terrain, Buffer.alloc(40988), "flat.zrd");
+    await click(terrain, "Fill");
+    await terrain.evaluate((level) => {
+      const box = document.getElementById("height");
+      box.value = String(level);
+      box.dispatchEvent(new Event("input"));
+    }, 1 + (i % 30));
+    const point = await cellPoint(terrain, 10, 10);
+    await terrain.mouse.click(point.x, point.y);
+    await nextFrame(terrain);
+    fills.push(await terrain.evaluate(() => performance.getEntriesByName("zrdedit-fill").at(-1).duration));
+  }
+  await terrain.close();
+
   // A map of 20,000,000 bytes: strokes keep what they changed, not copies.
   const big = await openPage(browser);
   const bytes = Buffer.alloc(20000000);
   island.copy(bytes);
   await openMap(big, bytes, "big.zrd");
   await nextFrame(big);
-  const opened = rendererMemory();
+  // Opening leaves garbage (the file's bytes, twice) that the renderer hands
+  // back only over the next strokes: the reading starts after 20 of them.
+  await strokes(big, 20);
+  const opened = await rendererMemory(big);
   await chooseBrush(big);
   await big.evaluate(() => performance.clearMeasures("zrdedit-draw"));
   await strokes(big, STROKES);
-  const grown = rendererMemory() - opened;
+  const grown = memoryGrowth(opened, await rendererMemory(big));
   const bigDraws = await draws(big);
   await big.close();
 
@@ -95,10 +141,18 @@ try {
     `(target <= 16 ms, one frame): ${verdict(max(stepDraws), 16)}`);
   console.log(`Pointer event to drawn, median / max     ${ms(median(latencies))} / ${ms(max(latencies))} ` +
     "(includes the wait for the next frame)");
-  console.log(`20 MB map, renderer growth in ${STROKES} strokes ${mb(grown)} (target <= 100 MB): ` +
+  console.log(`20 MB map, renderer growth in ${STROKES} strokes after 20 ${mb(grown)} (target <= 100 MB): ` +
     `${verdict(grown, 100 * 1048576)}`);
   console.log(`20 MB map, redraw after a stroke, median / max ${ms(median(bigDraws))} / ${ms(max(bigDraws))} ` +
     `(target <= 16 ms): ${verdict(max(bigDraws), 16)}`);
+  console.log(`Terrain view: open a map and draw it, median / max ${ms(median(terrainOpens))} / ` +
+    `${ms(max(terrainOpens))} (target <= 50 ms): ${verdict(max(terrainOpens), 50)}`);
+  for (const [tool, times] of Object.entries(toolDraws)) {
+    console.log(`Terrain view, zoomed in, ${tool} step redrawn, median / max ${ms(median(times))} / ` +
+      `${ms(max(times))} (target <= 16 ms): ${verdict(max(times), 16)}`);
+  }
+  console.log(`Fill of the whole map, to the drawn map, median / max ${ms(median(fills))} / ${ms(max(fills))} ` +
+    `(target <= 16 ms): ${verdict(max(fills), 16)}`);
   console.log(`(${OPENS} opens, ${stepDraws.length} redraws, ${latencies.length} brush steps, ` +
     `${bigDraws.length} redraws on the 20 MB map)`);
 } finally {

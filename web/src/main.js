@@ -79,8 +79,9 @@ const editor = {
     heightBox.setAttribute("aria-invalid", "false");
     editor.level = level;
   },
-  // Fill: one step for the whole region.
+  // Fill: one step for the whole region, drawn at once.
   fill([column, row]) {
+    const start = performance.now();
     const before = library.heights();
     library.fill(column, row, editor.level, editor.reduce());
     const step = stepBetween(before, library.heights());
@@ -88,8 +89,11 @@ const editor = {
       editor.history.record(step);
       editor.imported = null;
     }
-    editor.point([column, row]);
-    editor.changed();
+    editor.pointed = [column, row];
+    enableControls();
+    view.draw();
+    // For the benchmark (web/bench): a fill from the click to the drawn map.
+    performance.measure("zrdedit-fill", { start, end: performance.now() });
   },
   // The sea level as one step of its own.
   setSeaLevel(seaLevel) {

@@ -47,8 +47,9 @@ export function missing() {
 export async function launch(engine) {
   if (engine === "chromium") {
     const { chromium } = await import("playwright-core");
+    // --expose-gc: a memory reading can first let go of what is garbage.
     const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+      "--disable-background-networking", "--disable-component-update", "--disable-sync", "--js-flags=--expose-gc"];
     if (process.getuid && process.getuid() === 0) {
       args.push("--no-sandbox");
     }
@@ -221,16 +222,16 @@ export const readout = (page) => text(page, "cell");
 // Opens a map with Open map (discarding unsaved changes when asked), and
 // waits until it is drawn.
 export async function openMap(page, bytes, name = "island.zrd") {
-  await page.evaluate(() => {
-    document.getElementById("status").textContent = "";
-  });
+  // Each map opened is one more "zrdedit-open" measure of the page's.
+  const before = await page.evaluate(() => performance.getEntriesByName("zrdedit-open").length);
   await chooseFile(page, "open-map", bytes, name);
-  await page.until(() => document.getElementById("status").textContent.startsWith("Sea level") ||
-    document.querySelector("dialog[open]") !== null);
+  await page.until((count) => performance.getEntriesByName("zrdedit-open").length > count ||
+    document.querySelector("dialog[open]") !== null, before);
   if (await page.evaluate(() => document.querySelector("dialog[open]") !== null)) {
     await click(page, "Discard changes");
-    await page.until(() => document.getElementById("status").textContent.startsWith("Sea level"));
   }
+  await page.until((count) => performance.getEntriesByName("zrdedit-open").length > count, before);
+  await nextFrame(page);
 }
 
 export async function importPicture(page, bytes, name) {
@@ -397,8 +398,13 @@ export async function accessibilityViolations(page) {
 }
 
 // The resident memory of Chromium's renderer processes started from this
-// one, in bytes (Linux's /proc).
-export function rendererMemory() {
+// one, pid -> bytes (Linux's /proc), once the page has collected its
+// garbage.
+export async function rendererMemory(page) {
+  for (let i = 0; i < 3; ++i) {
+    await page.evaluate(() => window.gc?.());
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  }
   const parents = new Map();
   for (const entry of readdirSync("/proc")) {
     if (/^\d+$/.test(entry)) {
@@ -418,17 +424,29 @@ export function rendererMemory() {
     }
     return false;
   };
-  let total = 0;
+  const memory = new Map();
   for (const pid of parents.keys()) {
     try {
       if (ours(pid) && readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer")) {
-        total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024;
+        memory.set(pid, Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024);
       }
     } catch {
       // gone meanwhile
     }
   }
-  return total;
+  return memory;
+}
+
+// How much the renderers that lived through both readings grew: a page
+// closed meanwhile, whose renderer went, counts neither way.
+export function memoryGrowth(before, after) {
+  let growth = 0;
+  for (const [pid, bytes] of after) {
+    if (before.has(pid)) {
+      growth += bytes - before.get(pid);
+    }
+  }
+  return growth;
 }
 
 // Which resources the page loaded that are not its own file or data.

@@ -9,8 +9,8 @@ import { after, before, describe, test } from "node:test";
 import {
   ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, centreOf, chooseFile, click,
   clickCell, closingAsks, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture, launch,
-  missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press, readout, rendererMemory, sample, statusText,
-  strokes, touch, zrdconv, zrdpatch,
+  memoryGrowth, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press, readout, rendererMemory,
+  sample, statusText, strokes, touch, zrdconv, zrdpatch,
 } from "./support.mjs";
 
 const skip = missing();
@@ -858,10 +858,13 @@ for (const engine of ENGINES) {
       const big = Buffer.alloc(20000000);
       sample("island.zrd").copy(big);
       await openMap(page, big, "big.zrd");
-      const opened = rendererMemory();
+      // Opening leaves garbage (the file's bytes) that the renderer hands
+      // back only over the next strokes: the reading starts after 20.
       await choose({ tool: "Raise", brush: "5" });
+      await strokes(page, 20);
+      const opened = await rendererMemory(page);
       await strokes(page, 220);
-      const grown = rendererMemory() - opened;
+      const grown = memoryGrowth(opened, await rendererMemory(page));
       assert.ok(grown <= 100 * 1024 * 1024, `the renderer grew by ${(grown / 1048576).toFixed(1)} MB`);
       assert.equal(await page.evaluate(() => document.getElementById("undo").disabled), false);
       assert.equal((await saved()).length, 20000000);
