@@ -146,7 +146,11 @@ for (const engine of ENGINES) {
       if (shot && engine === "chromium") {
         mkdirSync(path.dirname(shot), { recursive: true });
         await choose({ reduce: false });
+        await click(page, "Terrain");
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await nextFrame(page);
         await page.screenshot(shot);
+        await click(page, "Gray");
       }
     });
 
