@@ -853,6 +853,22 @@ for (const engine of ENGINES) {
         ]);
         assert.ok((await width()) > before * 1.5, `a pinch zooms: ${before} to ${await width()}`);
         assert.deepEqual(await saved(), expected, "and paints nothing");
+
+        // Space held: a drag pans, paints nothing, and letting Space go does
+        // not paint at the cursor either.
+        const scroll = () => page.evaluate(() => document.getElementById("drop-zone").scrollLeft);
+        const from = await cellPoint(page, 64, 30);
+        const left = await scroll();
+        await focus(page, "map");
+        await page.keyboard.down(" ");
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await page.mouse.move(from.x - 100, from.y, { steps: 4 });
+        await page.mouse.up();
+        await page.keyboard.up(" ");
+        await nextFrame(page);
+        assert.ok(Math.abs((await scroll()) - left - 100) <= 2, `Space and a drag pan: ${left} to ${await scroll()}`);
+        assert.deepEqual(await saved(), expected, "and paint nothing");
       });
 
     test("220 strokes on a 20 MB map hold little memory", {
