@@ -562,7 +562,8 @@ for (const engine of ENGINES) {
       assert.equal(await openDialog(page), "Keyboard shortcuts");
       const listed = await page.evaluate(() =>
         [...document.querySelectorAll("#shortcuts-list tr")].map((row) => row.textContent));
-      for (const key of ["Ctrl+Z", "Ctrl+Y", "?", "Arrow keys", "Space or Enter"]) {
+      for (const key of ["Ctrl+Z", "Ctrl+Y", "?", "Arrow keys", "Space or Enter", "+Zoom in", "-Zoom out", "0Fit",
+        "Ctrl+wheel", "Space held", "Alt+click"]) {
         assert.ok(listed.some((line) => line.includes(key)), `${key} is listed: ${listed}`);
       }
       await press(page, "Escape");
