@@ -7,7 +7,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, centreOf, chooseFile, click,
+  ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, chooseFile, click,
   clickCell, closingAsks, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture, launch,
   memoryGrowth, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press, readout, rendererMemory,
   sample, statusText, strokes, touch, zrdconv, zrdpatch,
