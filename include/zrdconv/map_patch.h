@@ -51,6 +51,13 @@ int SmoothedHeight(const HeightGrid& heights, int column, int row);
 // how many cells now have another height.
 int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce);
 
+// Levels 0-31 in the map's order, cell c * 64 + r.
+using LevelGrid = std::array<std::uint8_t, kMapCells>;
+
+// Patches every height of `map` from the level of each cell, as
+// PatchedHeight says. Returns how many cells now have another height.
+int PatchLevels(TerrainMap& map, const LevelGrid& levels, bool reduce);
+
 // Patches every height of `map` from `gray`: the picture's 128 x 64 values
 // in the map's order, column after column, each from the top line down (as
 // a picture reader gives them for GrayTarget{128, 64, gray, 64, 1}).

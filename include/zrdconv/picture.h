@@ -29,6 +29,7 @@ enum class PictureResult {
     kCannotOpen,  // the file cannot be opened or read
     kCorrupt,     // not a picture this reads, truncated, corrupt or unsupported
     kWrongSize,   // a readable header of other dimensions
+    kTooLarge,    // a header beyond the limits of a fit (picture_fit.h)
     kNoMemory,
 };
 
@@ -36,7 +37,7 @@ struct PictureStatus {
     PictureResult result = PictureResult::kOk;
     // kCorrupt: what is wrong, a short phrase in lower case ("truncated").
     const char* reason = "";
-    // kWrongSize: the picture's real dimensions.
+    // kWrongSize, kTooLarge: the picture's real dimensions.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };

@@ -159,4 +159,21 @@ int PatchHeights(TerrainMap& map, const std::uint8_t* gray, bool reduce)
     return changed;
 }
 
+int PatchLevels(TerrainMap& map, const LevelGrid& levels, bool reduce)
+{
+    const int seaLevel = map.SeaLevel();
+    int changed = 0;
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            std::uint8_t& cell = map.Bytes()[CellOffset(column, row)];
+            const int oldHeight = static_cast<int>(cell & kMaxHeight);
+            const int height =
+                PatchedHeight(levels[static_cast<std::size_t>(column * kMapRows + row)], oldHeight, seaLevel, reduce);
+            changed += height != oldHeight ? 1 : 0;
+            cell = static_cast<std::uint8_t>((cell & ~kMaxHeight) | static_cast<unsigned>(height));
+        }
+    }
+    return changed;
+}
+
 }  // namespace zrdconv

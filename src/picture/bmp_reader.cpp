@@ -5,6 +5,7 @@
 #include <zrdconv/bitmap_writer.h>
 
 #include "picture/byte_cursor.h"
+#include "picture/gray_rows.h"
 #include "picture/picture_rules.h"
 
 namespace zrdconv::detail {
@@ -111,10 +112,14 @@ unsigned IndexAt(const std::uint8_t* row, std::size_t x, unsigned bits)
     return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
 }
 
+// Every BMP sample has at most 8 bits: its grays go out as they are.
+template <class Rows>
 class Decoder {
 public:
-    Decoder(const std::uint8_t* data, std::size_t size, const Header& header, const GrayTarget& target)
-        : data_(data), size_(size), header_(header), target_(target)
+    static_assert(sizeof(typename Rows::Sample) == 1, "BMP grays are 8-bit");
+
+    Decoder(const std::uint8_t* data, std::size_t size, const Header& header, Rows& rows)
+        : data_(data), size_(size), header_(header), rows_(rows)
     {
     }
 
@@ -124,22 +129,24 @@ private:
     PictureStatus ReadPalette(std::size_t offset, std::size_t entrySize);
     PictureStatus DecodeRows();
     PictureStatus DecodeRle();
-    std::uint8_t* Line(std::int64_t fileRow) const
+    // The picture's line (from the top) of a row of the file.
+    std::ptrdiff_t LineOf(std::int64_t fileRow) const
     {
-        // Rows are within the target's height, an int.
-        return target_.Line(static_cast<std::ptrdiff_t>(header_.height < 0 ? fileRow : target_.height - 1 - fileRow));
+        // Rows are within the picture's height, an int.
+        return static_cast<std::ptrdiff_t>(header_.height < 0 ? fileRow : rows_.Height() - 1 - fileRow);
     }
 
     const std::uint8_t* data_;
     std::size_t size_;
     const Header& header_;
-    const GrayTarget& target_;
+    Rows& rows_;
     std::uint8_t paletteGray_[256] = {};
     unsigned paletteEntries_ = 0;
     Channel channels_[3];
 };
 
-PictureStatus Decoder::Run()
+template <class Rows>
+PictureStatus Decoder<Rows>::Run()
 {
     const unsigned bits = header_.bitCount;
     const std::uint32_t compression = header_.compression;
@@ -210,7 +217,8 @@ PictureStatus Decoder::Run()
     return compression == kRle8 || compression == kRle4 ? DecodeRle() : DecodeRows();
 }
 
-PictureStatus Decoder::ReadPalette(std::size_t offset, std::size_t entrySize)
+template <class Rows>
+PictureStatus Decoder<Rows>::ReadPalette(std::size_t offset, std::size_t entrySize)
 {
     const unsigned most = 1u << header_.bitCount;
     if (header_.colorsUsed > most) {
@@ -231,12 +239,13 @@ PictureStatus Decoder::ReadPalette(std::size_t offset, std::size_t entrySize)
     return PictureStatus{};
 }
 
-PictureStatus Decoder::DecodeRows()
+template <class Rows>
+PictureStatus Decoder<Rows>::DecodeRows()
 {
     const unsigned bits = header_.bitCount;
-    const std::size_t width = static_cast<std::size_t>(target_.width);
+    const std::size_t width = static_cast<std::size_t>(rows_.Width());
     const std::size_t stride = (width * bits + 31) / 32 * 4;
-    const std::size_t rows = static_cast<std::size_t>(target_.height);
+    const std::size_t rows = static_cast<std::size_t>(rows_.Height());
     if (size_ - header_.offBits < stride * rows) {
         return Corrupt("truncated");
     }
@@ -246,10 +255,11 @@ PictureStatus Decoder::DecodeRows()
     for (unsigned index = 0; index < 256; ++index) {
         grayOfIndex[index] = static_cast<std::int16_t>(index < paletteEntries_ ? paletteGray_[index] : -1);
     }
-    const std::ptrdiff_t step = target_.pixelStep;
+    const std::ptrdiff_t step = rows_.Step();
     for (std::size_t row = 0; row < rows; ++row) {
         const std::uint8_t* in = data_ + header_.offBits + row * stride;
-        std::uint8_t* out = Line(static_cast<std::int64_t>(row));
+        const std::ptrdiff_t line = LineOf(static_cast<std::int64_t>(row));
+        std::uint8_t* out = rows_.Line(line);
         if (bits == 8 && paletteEntries_ == 256) {
             // A speed-up of the loop below for the common case: a byte a
             // pixel, and every byte within the palette, so there is nothing
@@ -264,6 +274,7 @@ PictureStatus Decoder::DecodeRows()
             for (; x < width; ++x, out += step) {
                 *out = paletteGray_[in[x]];
             }
+            rows_.Done(line);
             continue;
         }
         if (bits <= 8) {
@@ -276,6 +287,7 @@ PictureStatus Decoder::DecodeRows()
             if (outside < 0) {
                 return Corrupt("palette index out of range");
             }
+            rows_.Done(line);
             continue;
         }
         for (std::size_t x = 0; x < width; ++x) {
@@ -292,6 +304,7 @@ PictureStatus Decoder::DecodeRows()
                     GrayOf(channels_[0].Of(pixel), channels_[1].Of(pixel), channels_[2].Of(pixel)));
             }
         }
+        rows_.Done(line);
     }
     return PictureStatus{};
 }
@@ -304,21 +317,40 @@ PictureStatus Decoder::DecodeRows()
 //   0, n >= 3      n indices follow as they are, padded to an even count
 //                  of bytes
 // Pixels the data never reaches take palette entry 0.
-PictureStatus Decoder::DecodeRle()
+template <class Rows>
+PictureStatus Decoder<Rows>::DecodeRle()
 {
     const bool rle8 = header_.compression == kRle8;
-    const std::int64_t width = target_.width;
-    const std::int64_t height = target_.height;
-    for (std::int64_t line = 0; line < height; ++line) {
-        std::uint8_t* out = target_.Line(static_cast<std::ptrdiff_t>(line));
-        for (std::int64_t x = 0; x < width; ++x) {
-            out[x * target_.pixelStep] = paletteGray_[0];
+    const std::int64_t width = rows_.Width();
+    const std::int64_t height = rows_.Height();
+    const std::ptrdiff_t step = rows_.Step();
+    // Rows are decoded from the bottom up and never revisited: each is
+    // filled with entry 0 when the data reaches it, and done when the data
+    // leaves it (or ends).
+    std::int64_t y = 0;
+    std::uint8_t* line = nullptr;
+    const auto reach = [&](std::int64_t row) {
+        for (; y < row; ++y) {
+            if (line == nullptr) {
+                line = rows_.Line(LineOf(y));
+                for (std::int64_t x = 0; x < width; ++x) {
+                    line[x * step] = paletteGray_[0];
+                }
+            }
+            rows_.Done(LineOf(y));
+            line = nullptr;
         }
-    }
+        if (line == nullptr && y < height) {
+            line = rows_.Line(LineOf(y));
+            for (std::int64_t x = 0; x < width; ++x) {
+                line[x * step] = paletteGray_[0];
+            }
+        }
+    };
     ByteCursor in(data_, size_);
     (void)in.Seek(header_.offBits);
     std::int64_t x = 0;
-    std::int64_t y = 0;
+    std::int64_t row = 0;  // where the data is
     for (;;) {
         const unsigned count = in.U8();
         const unsigned value = in.U8();
@@ -329,20 +361,20 @@ PictureStatus Decoder::DecodeRle()
             break;
         }
         if (count == 0 && value == 0) {
-            if (y >= height) {
+            if (row >= height) {
                 return Corrupt("run-length data beyond the last row");
             }
             x = 0;
-            ++y;
+            ++row;
             continue;
         }
         if (count == 0 && value == 2) {
             x += in.U8();
-            y += in.U8();
+            row += in.U8();
             if (!in.ok()) {
                 return Corrupt("truncated");
             }
-            if (x > width || y > height || (y == height && x > 0)) {
+            if (x > width || row > height || (row == height && x > 0)) {
                 return Corrupt("run-length data beyond the picture");
             }
             continue;
@@ -350,7 +382,7 @@ PictureStatus Decoder::DecodeRle()
         // A run, or indices as they are.
         const bool absolute = count == 0;
         const unsigned pixels = absolute ? value : count;
-        if (y >= height) {
+        if (row >= height) {
             return Corrupt("run-length data beyond the last row");
         }
         if (x + pixels > width) {
@@ -364,7 +396,7 @@ PictureStatus Decoder::DecodeRle()
                 return Corrupt("truncated");
             }
         }
-        std::uint8_t* line = Line(y);
+        reach(row);
         for (unsigned i = 0; i < pixels; ++i) {
             unsigned index;
             if (rle8) {
@@ -376,15 +408,20 @@ PictureStatus Decoder::DecodeRle()
             if (index >= paletteEntries_) {
                 return Corrupt("palette index out of range");
             }
-            line[x++ * target_.pixelStep] = paletteGray_[index];
+            line[x++ * step] = paletteGray_[index];
         }
     }
+    // Pixels the data never reached take palette entry 0.
+    reach(height);
     return PictureStatus{};
 }
 
 }  // namespace
 
-PictureStatus DecodeBmp(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
+namespace {
+
+template <class Rows>
+PictureStatus Decode(const std::uint8_t* data, std::size_t size, Rows& rows)
 {
     ByteCursor in(data, size);
     Header header;
@@ -398,13 +435,27 @@ PictureStatus DecodeBmp(const std::uint8_t* data, std::size_t size, const GrayTa
     if (header.height == 0) {
         return Corrupt("zero height");
     }
-    const std::int64_t rows = header.height < 0 ? -header.height : header.height;
-    const PictureStatus sizeCheck =
-        CheckSize(static_cast<std::uint32_t>(header.width), static_cast<std::uint32_t>(rows), target);
-    if (sizeCheck.result != PictureResult::kOk) {
-        return sizeCheck;
+    const std::int64_t height = header.height < 0 ? -header.height : header.height;
+    const PictureStatus begun =
+        rows.Begin(static_cast<std::uint32_t>(header.width), static_cast<std::uint32_t>(height));
+    if (begun.result != PictureResult::kOk) {
+        return begun;
     }
-    return Decoder(data, size, header, target).Run();
+    return Decoder<Rows>(data, size, header, rows).Run();
+}
+
+}  // namespace
+
+PictureStatus DecodeBmp(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
+{
+    TargetRows rows(target);
+    return Decode(data, size, rows);
+}
+
+PictureStatus FitBmp(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums)
+{
+    FitRows<NarrowGrays> rows(sums, sizes);
+    return Decode(data, size, rows);
 }
 
 }  // namespace zrdconv::detail

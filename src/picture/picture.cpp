@@ -50,15 +50,28 @@ PictureStatus DecodePicture(const std::uint8_t* data, std::size_t size, const Gr
     return detail::Corrupt(size == 0 ? "empty file" : "not a BMP, PNG or PNM file");
 }
 
+namespace detail {
+
+PictureStatus ReadPictureFile(const char* path, FileBytes& file)
+{
+    switch (ReadWholeFile(path, kMaxPictureFile, file)) {
+    case ReadResult::kOk: break;
+    case ReadResult::kCannotOpen: return CannotRead("cannot open the file");
+    case ReadResult::kReadError: return CannotRead("read error");
+    case ReadResult::kTooLarge: return Corrupt("file too large");
+    case ReadResult::kNoMemory: return NoMemory();
+    }
+    return PictureStatus{};
+}
+
+}  // namespace detail
+
 PictureStatus ReadPicture(const char* path, const GrayTarget& target)
 {
     detail::FileBytes file;
-    switch (detail::ReadWholeFile(path, kMaxPictureFile, file)) {
-    case detail::ReadResult::kOk: break;
-    case detail::ReadResult::kCannotOpen: return CannotRead("cannot open the file");
-    case detail::ReadResult::kReadError: return CannotRead("read error");
-    case detail::ReadResult::kTooLarge: return detail::Corrupt("file too large");
-    case detail::ReadResult::kNoMemory: return detail::NoMemory();
+    const PictureStatus read = detail::ReadPictureFile(path, file);
+    if (read.result != PictureResult::kOk) {
+        return read;
     }
     return DecodePicture(file.data.get(), file.size, target);
 }

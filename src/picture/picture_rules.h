@@ -8,6 +8,8 @@
 
 #include <zrdconv/picture.h>
 
+#include "files/native_file.h"
+
 namespace zrdconv::detail {
 
 // The gray of a colour whose channels are already 0-255: a gray colour
@@ -59,6 +61,10 @@ inline PictureStatus CheckSize(std::uint32_t width, std::uint32_t height, const 
     }
     return PictureStatus{};
 }
+
+// Reads the file at `path` whole, within the size no picture of the
+// heights comes near: kOk, or the status to report.
+PictureStatus ReadPictureFile(const char* path, FileBytes& file);
 
 }  // namespace zrdconv::detail
 

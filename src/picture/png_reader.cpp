@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "picture/gray_rows.h"
 #include "picture/picture_rules.h"
 
 namespace zrdconv::detail {
@@ -65,7 +66,33 @@ struct Layout {
     png_uint_32 height;
     int bitDepth;
     int colorType;
+    int interlace;
 };
+
+// The header, checked by `begin` (a size check) before anything is
+// allocated for pixels, and libpng set to give samples of 1, 2 and 4 bits
+// one to a byte, unscaled; 16-bit samples stay 16 bits and are scaled
+// below, by the shared rules. Called after setjmp.
+template <class Begin>
+bool ReadLayout(png_structp png, png_infop info, Source& source, Layout& layout, PictureStatus& begun,
+                Begin begin)
+{
+    // libpng's own limit would turn a large picture into an error without
+    // its size: the caller's check decides.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_read_fn(png, &source, ReadFromMemory);
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &layout.width, &layout.height, &layout.bitDepth, &layout.colorType, &layout.interlace,
+                 nullptr, nullptr);
+    begun = begin(layout.width, layout.height);
+    if (begun.result != PictureResult::kOk) {
+        return false;
+    }
+    if (layout.bitDepth < 8) {
+        png_set_packing(png);
+    }
+    return true;
+}
 
 // Everything that libpng may leave by a long jump. Its locals are set
 // before setjmp or used only on the path without a jump; what a failure
@@ -76,27 +103,171 @@ bool ReadImage(png_structp png, png_infop info, Source& source, png_bytepp rows,
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
-    // The header's dimensions are checked here, against the one size
-    // wanted, before anything is allocated for pixels; libpng's own limit
-    // would turn a large picture into an error without its size.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_set_read_fn(png, &source, ReadFromMemory);
-    png_read_info(png, info);
-    int interlace = 0;
-    png_get_IHDR(png, info, &layout.width, &layout.height, &layout.bitDepth, &layout.colorType, &interlace,
-                 nullptr, nullptr);
-    sizeCheck = CheckSize(layout.width, layout.height, target);
-    if (sizeCheck.result != PictureResult::kOk) {
+    if (!ReadLayout(png, info, source, layout, sizeCheck,
+                    [&](png_uint_32 width, png_uint_32 height) { return CheckSize(width, height, target); })) {
         return true;
-    }
-    // Samples of 1, 2 and 4 bits one to a byte, unscaled; 16-bit samples
-    // stay 16 bits and are scaled below, by the shared rule.
-    if (layout.bitDepth < 8) {
-        png_set_packing(png);
     }
     (void)png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// The grays of a palette's entries; `entries` is 0 for a picture without
+// one. The palette lives in `info`: the grays are taken before it goes.
+struct PaletteGrays {
+    std::uint8_t gray[256] = {};
+    int entries = 0;
+
+    void Take(png_structp png, png_infop info, const Layout& layout)
+    {
+        png_colorp palette = nullptr;
+        if (layout.colorType != PNG_COLOR_TYPE_PALETTE || png_get_PLTE(png, info, &palette, &entries) == 0) {
+            entries = 0;
+        }
+        for (int entry = 0; entry < entries && entry < 256; ++entry) {
+            gray[entry] = static_cast<std::uint8_t>(
+                GrayOf(palette[entry].red, palette[entry].green, palette[entry].blue));
+        }
+    }
+};
+
+int ChannelsOf(int colorType)
+{
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;
+    }
+}
+
+// Turns `count` pixels of a row as libpng gives them into values of
+// `Grays`, at out[x * step]. False for a palette index outside the palette.
+template <class Grays>
+bool ConvertRow(const png_byte* in, const Layout& layout, const PaletteGrays& palette,
+                typename Grays::Sample* out, std::ptrdiff_t step, std::size_t count)
+{
+    const bool wide = layout.bitDepth == 16;
+    const std::uint32_t maximum = (1u << layout.bitDepth) - 1;
+    const int channels = ChannelsOf(layout.colorType);
+    if (layout.bitDepth == 8 && channels <= 2 && layout.colorType != PNG_COLOR_TYPE_PALETTE) {
+        // 8-bit gray, the common case: the samples are the grays.
+        for (std::size_t x = 0; x < count; ++x, out += step) {
+            *out = Grays::OfGray(in[x * static_cast<std::size_t>(channels)]);
+        }
+        return true;
+    }
+    if (wide && channels <= 2) {
+        // 16-bit gray, the heightmaps' own kind.
+        for (std::size_t x = 0; x < count; ++x, out += step) {
+            const png_byte* at = in + x * static_cast<std::size_t>(channels) * 2;
+            *out = Grays::Gray(static_cast<std::uint32_t>(at[0] << 8 | at[1]), maximum);
+        }
+        return true;
+    }
+    const std::size_t sampleBytes = wide ? 2 : 1;
+    for (std::size_t x = 0; x < count; ++x, out += step) {
+        const png_byte* pixel = in + x * static_cast<std::size_t>(channels) * sampleBytes;
+        const auto sample = [&](int channel) {
+            const png_byte* at = pixel + static_cast<std::size_t>(channel) * sampleBytes;
+            return wide ? static_cast<std::uint32_t>(at[0] << 8 | at[1]) : at[0];
+        };
+        if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+            if (pixel[0] >= palette.entries) {
+                return false;
+            }
+            *out = Grays::OfGray(palette.gray[pixel[0]]);
+        } else if (channels <= 2) {
+            *out = Grays::Gray(sample(0), maximum);
+        } else {
+            *out = Grays::Color(sample(0), sample(1), sample(2), maximum);
+        }
+    }
+    return true;
+}
+
+// What a failed read reports.
+PictureStatus Failure(const Source& source)
+{
+    if (source.outOfMemory) {
+        return NoMemory();
+    }
+    return Corrupt(source.failure != nullptr ? source.failure : "corrupt PNG data");
+}
+
+struct ReadStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    explicit ReadStructs(Source& source)
+    {
+        png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning, &source, Allocate,
+                                       Release);
+        info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    }
+    ~ReadStructs() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+    ReadStructs(const ReadStructs&) = delete;
+    ReadStructs& operator=(const ReadStructs&) = delete;
+};
+
+// A fit reads a row at a time and adds it to the sums: nothing holds the
+// picture. An interlaced picture comes as its passes' rows, each a
+// sparse part of one of its lines. Called with `line` of room for a row
+// of 16-bit values and `raw` for a row as libpng gives it; both are
+// allocated in `begin`, once the size is known.
+struct FitState {
+    CellSums& sums;
+    FitSizes sizes;
+    std::unique_ptr<png_byte[]> raw;
+    std::unique_ptr<std::uint16_t[]> line;
+    PaletteGrays palette;
+    bool badIndex = false;
+};
+
+bool ReadFitted(png_structp png, png_infop info, Source& source, FitState& state, Layout& layout,
+                PictureStatus& begun)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    if (!ReadLayout(png, info, source, layout, begun, [&](png_uint_32 width, png_uint_32 height) {
+            PictureStatus size = CheckFitSize(width, height, state.sizes);
+            if (size.result == PictureResult::kOk) {
+                // The widest row libpng gives: 4 samples of 2 bytes.
+                state.raw.reset(new (std::nothrow) png_byte[std::size_t{width} * 8]);
+                state.line.reset(new (std::nothrow) std::uint16_t[width]);
+                if (!state.raw || !state.line) {
+                    size = NoMemory();
+                }
+            }
+            return size;
+        })) {
+        return true;
+    }
+    png_read_update_info(png, info);
+    state.palette.Take(png, info, layout);
+    state.sums.Start(layout.width, layout.height);
+    const bool interlaced = layout.interlace != PNG_INTERLACE_NONE;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const png_uint_32 columns = interlaced ? PNG_PASS_COLS(layout.width, pass) : layout.width;
+        const png_uint_32 lines = interlaced ? PNG_PASS_ROWS(layout.height, pass) : layout.height;
+        if (columns == 0 || lines == 0) {
+            continue;  // libpng skips an empty pass
+        }
+        const png_uint_32 first = interlaced ? PNG_PASS_START_COL(pass) : 0;
+        const png_uint_32 step = interlaced ? png_uint_32{1} << PNG_PASS_COL_SHIFT(pass) : 1;
+        for (png_uint_32 row = 0; row < lines; ++row) {
+            png_read_row(png, state.raw.get(), nullptr);
+            if (!ConvertRow<WideGrays>(state.raw.get(), layout, state.palette, state.line.get(), 1, columns)) {
+                state.badIndex = true;
+                return true;
+            }
+            const png_uint_32 y = interlaced ? PNG_ROW_FROM_PASS_ROW(row, pass) : row;
+            state.sums.Add(y, state.line.get(), first, step, columns);
+        }
+    }
     png_read_end(png, nullptr);
     return true;
 }
@@ -119,76 +290,49 @@ PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTa
     }
 
     Source source{data, size, 0, nullptr, false};
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning, &source,
-                                               Allocate, Release);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return NoMemory();
-    }
+    PaletteGrays palette;
     Layout layout{};
     PictureStatus sizeCheck;
-    const bool read = ReadImage(png, info, source, rows.get(), target, layout, sizeCheck);
-    png_colorp palette = nullptr;
-    int paletteEntries = 0;
-    if (read && layout.colorType == PNG_COLOR_TYPE_PALETTE &&
-        png_get_PLTE(png, info, &palette, &paletteEntries) == 0) {
-        paletteEntries = 0;
-    }
-    // The palette lives in `info`: the grays are taken before it goes.
-    std::uint8_t paletteGray[256] = {};
-    for (int entry = 0; entry < paletteEntries && entry < 256; ++entry) {
-        paletteGray[entry] = static_cast<std::uint8_t>(
-            GrayOf(palette[entry].red, palette[entry].green, palette[entry].blue));
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (!read) {
-        if (source.outOfMemory) {
+    {
+        ReadStructs structs(source);
+        if (structs.info == nullptr) {
             return NoMemory();
         }
-        return Corrupt(source.failure != nullptr ? source.failure : "corrupt PNG data");
+        if (!ReadImage(structs.png, structs.info, source, rows.get(), target, layout, sizeCheck)) {
+            return Failure(source);
+        }
+        if (sizeCheck.result != PictureResult::kOk) {
+            return sizeCheck;
+        }
+        palette.Take(structs.png, structs.info, layout);
     }
-    if (sizeCheck.result != PictureResult::kOk) {
-        return sizeCheck;
-    }
-
-    const bool wide = layout.bitDepth == 16;
-    const std::uint32_t maximum = (1u << layout.bitDepth) - 1;
-    int channels = 1;
-    switch (layout.colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
-    case PNG_COLOR_TYPE_RGB: channels = 3; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
-    default: break;
-    }
-    const std::size_t sampleBytes = wide ? 2 : 1;
     for (std::size_t row = 0; row < height; ++row) {
-        const png_byte* in = rows[row];
-        std::uint8_t* out = target.Line(static_cast<std::ptrdiff_t>(row));
-        if (layout.bitDepth == 8 && channels <= 2 && layout.colorType != PNG_COLOR_TYPE_PALETTE) {
-            // 8-bit gray, the common case: the samples are the grays.
-            for (std::size_t x = 0; x < width; ++x, out += target.pixelStep) {
-                *out = in[x * static_cast<std::size_t>(channels)];
-            }
-            continue;
+        if (!ConvertRow<NarrowGrays>(rows[row], layout, palette, target.Line(static_cast<std::ptrdiff_t>(row)),
+                                     target.pixelStep, width)) {
+            return Corrupt("palette index out of range");
         }
-        for (std::size_t x = 0; x < width; ++x, out += target.pixelStep) {
-            const png_byte* pixel = in + x * static_cast<std::size_t>(channels) * sampleBytes;
-            const auto sample = [&](int channel) {
-                const png_byte* at = pixel + static_cast<std::size_t>(channel) * sampleBytes;
-                return ScaleSample(wide ? static_cast<std::uint32_t>(at[0] << 8 | at[1]) : at[0], maximum);
-            };
-            if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
-                if (pixel[0] >= paletteEntries) {
-                    return Corrupt("palette index out of range");
-                }
-                *out = paletteGray[pixel[0]];
-            } else if (channels <= 2) {
-                *out = static_cast<std::uint8_t>(sample(0));
-            } else {
-                *out = static_cast<std::uint8_t>(GrayOf(sample(0), sample(1), sample(2)));
-            }
-        }
+    }
+    return PictureStatus{};
+}
+
+PictureStatus FitPng(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums)
+{
+    Source source{data, size, 0, nullptr, false};
+    FitState state{sums, sizes, nullptr, nullptr, {}, false};
+    Layout layout{};
+    PictureStatus begun;
+    ReadStructs structs(source);
+    if (structs.info == nullptr) {
+        return NoMemory();
+    }
+    if (!ReadFitted(structs.png, structs.info, source, state, layout, begun)) {
+        return Failure(source);
+    }
+    if (begun.result != PictureResult::kOk) {
+        return begun;
+    }
+    if (state.badIndex) {
+        return Corrupt("palette index out of range");
     }
     return PictureStatus{};
 }

@@ -8,11 +8,17 @@
 #include <cstdint>
 
 #include <zrdconv/picture.h>
+#include <zrdconv/picture_fit.h>
+
+#include "picture/cell_sums.h"
 
 namespace zrdconv::detail {
 
 // `data` starts with the PNG signature (PictureFormatOf).
 PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTarget& target);
+
+// Adds every line of the picture to `sums`, started for its size.
+PictureStatus FitPng(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums);
 
 }  // namespace zrdconv::detail
 

@@ -1,6 +1,7 @@
 #include "picture/pnm_reader.h"
 
 #include "picture/byte_cursor.h"
+#include "picture/gray_rows.h"
 #include "picture/picture_rules.h"
 
 namespace zrdconv::detail {
@@ -63,9 +64,8 @@ private:
     ByteCursor& in_;
 };
 
-}  // namespace
-
-PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
+template <class Rows>
+PictureStatus Decode(const std::uint8_t* data, std::size_t size, Rows& rows)
 {
     ByteCursor in(data, size);
     in.Skip(1);  // 'P'
@@ -88,9 +88,9 @@ PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTa
     if (width == 0 || height == 0) {
         return Corrupt(width == 0 ? "zero width" : "zero height");
     }
-    const PictureStatus sizeCheck = CheckSize(width, height, target);
-    if (sizeCheck.result != PictureResult::kOk) {
-        return sizeCheck;
+    const PictureStatus begun = rows.Begin(width, height);
+    if (begun.result != PictureResult::kOk) {
+        return begun;
     }
     const Numbers::Result maxvalRead = numbers.Next(maxval);
     if (maxvalRead != Numbers::kNumber) {
@@ -111,12 +111,15 @@ PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTa
             return Corrupt("truncated");
         }
     }
-    std::uint8_t* out = target.gray;
-    for (std::size_t pixel = 0; pixel < pixels; ++pixel, out += target.pixelStep) {
+    typename Rows::Sample* out = nullptr;
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel, out += rows.Step()) {
         if (pixel % width == 0) {
-            out = target.Line(static_cast<std::ptrdiff_t>(pixel / width));
+            if (pixel != 0) {
+                rows.Done(static_cast<std::ptrdiff_t>(pixel / width - 1));
+            }
+            out = rows.Line(static_cast<std::ptrdiff_t>(pixel / width));
         }
-        unsigned rgb[3] = {0, 0, 0};
+        std::uint32_t rgb[3] = {0, 0, 0};
         for (unsigned channel = 0; channel < channels; ++channel) {
             std::uint32_t sample = 0;
             if (plain) {
@@ -130,11 +133,26 @@ PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTa
             if (sample > maxval) {
                 return Corrupt("sample above maxval");
             }
-            rgb[channel] = ScaleSample(sample, maxval);
+            rgb[channel] = sample;
         }
-        *out = static_cast<std::uint8_t>(channels == 1 ? static_cast<int>(rgb[0]) : GrayOf(rgb[0], rgb[1], rgb[2]));
+        *out = channels == 1 ? Rows::Gray(rgb[0], maxval) : Rows::Color(rgb[0], rgb[1], rgb[2], maxval);
     }
+    rows.Done(static_cast<std::ptrdiff_t>(height - 1));
     return PictureStatus{};
+}
+
+}  // namespace
+
+PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
+{
+    TargetRows rows(target);
+    return Decode(data, size, rows);
+}
+
+PictureStatus FitPnm(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums)
+{
+    FitRows<WideGrays> rows(sums, sizes);
+    return Decode(data, size, rows);
 }
 
 }  // namespace zrdconv::detail

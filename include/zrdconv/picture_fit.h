@@ -1,0 +1,71 @@
+// A picture of any size as the map's heights: fitted to 128 x 64 cells and,
+// if asked, stretched over the height levels. Heightmaps from elsewhere
+// (elevation data, terrain generators, a sketch at another size) come in
+// through this.
+//
+// Reading. BMP, PNG and PNM are read as picture.h says, but each pixel's
+// gray is kept as a 16-bit value v (0-65535):
+//   - a gray sample of more than 8 bits (PNG 16-bit, PNM maxval above
+//     255), and a colour pixel whose three such samples are equal, keep
+//     their precision: v = (s * 65535 + M / 2) / M for maximum M;
+//   - every other pixel has v = g * 257 for its gray g by picture.h's rules
+//     (so colour pictures give the grays they give today).
+// Either way the gray picture.h gives is (v * 255 + 32767) / 65535.
+//
+// Fit. Cell (c, r) is the mean of the picture over the rectangle
+// x in [c * W / 128, (c + 1) * W / 128), y in [r * H / 64, (r + 1) * H / 64),
+// each pixel weighted by how much of it lies inside, rounded half up to a
+// 16-bit value. An exact 2:1 reduction is the mean of each 2 x 2 block; a
+// smaller picture is enlarged by the same rule; the map's shape is filled
+// whatever the picture's. A 128 x 64 picture is fitted to itself.
+//
+// Levels. Without stretch, a cell's level is LevelOfGray of its gray, as
+// for a 128 x 64 picture read by ReadPicture. With stretch, the lowest
+// fitted value lo becomes level 0 and the highest hi the top level T,
+// linearly, rounded half up: (2 * (v - lo) * T + (hi - lo)) / (2 * (hi - lo)).
+// T is 31, or with reduce 31 - sea level, at least 1, so that the highest
+// point reaches height 31 and the lowest lies at or below the sea. A flat
+// picture (lo == hi) is read as drawn.
+//
+// Limits. Width and height are at most kMaxFitSide each; a header claiming
+// more is refused with kTooLarge and its size, before any memory is taken
+// for pixels. Rows are added to the cells as they are decoded and never
+// kept, so memory is the file, a row or two and the cells' sums.
+#ifndef ZRDCONV_PICTURE_FIT_H
+#define ZRDCONV_PICTURE_FIT_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include <zrdconv/map_patch.h>
+#include <zrdconv/picture.h>
+#include <zrdconv/terrain_map.h>
+
+namespace zrdconv {
+
+constexpr std::uint32_t kMaxFitSide = 16384;
+
+// The fitted 16-bit grays in the map's order, cell c * 64 + r.
+using FittedGrays = std::array<std::uint16_t, kMapCells>;
+
+// Which pictures a fit takes: any size within the limits, or only 128 x 64
+// (any other size is kWrongSize, as ReadPicture reports it).
+enum class FitSizes { kAny, kMapSizeOnly };
+
+// Reads the picture at `path`, or `size` bytes at `data`, and fits it.
+PictureStatus FitPicture(const char* path, FitSizes sizes, FittedGrays& grays);
+PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, FitSizes sizes, FittedGrays& grays);
+
+// The gray 0-255 of a 16-bit value.
+int GrayOfWide(std::uint16_t value);
+
+// The top level of a stretch for the map's sea level.
+int StretchTopLevel(int seaLevel, bool reduce);
+
+// The level of every cell, as drawn or stretched to `topLevel`.
+void FittedLevels(const FittedGrays& grays, bool stretch, int topLevel, LevelGrid& levels);
+
+}  // namespace zrdconv
+
+#endif
