@@ -1,4 +1,4 @@
-// The commands' arguments: the "/r" switch, and the bridge from a Windows
+// The commands' arguments: the switches, and the bridge from a Windows
 // program's UTF-16 command line to the narrow UTF-8 arguments that the runs
 // take. Elsewhere arguments are bytes and are passed on as they are.
 #ifndef ZRDCONV_COMMANDS_COMMAND_LINE_H
@@ -14,6 +14,32 @@ namespace zrdconv::detail {
 inline bool HasReduceSwitch(int argc, const char* const* argv, int position)
 {
     return argc > position && std::strcmp(argv[position], "/r") == 0;
+}
+
+// ZRDPATCH's switches, from argv[position] on, in any order: "/r", "/f"
+// and "/s". The first argument that is none of them, and every argument
+// after it, is ignored, as "/r" alone was.
+struct PatchSwitches {
+    bool reduce = false;
+    bool fit = false;
+    bool stretch = false;
+};
+
+inline PatchSwitches ReadPatchSwitches(int argc, const char* const* argv, int position)
+{
+    PatchSwitches switches;
+    for (int at = position; at < argc; ++at) {
+        if (std::strcmp(argv[at], "/r") == 0) {
+            switches.reduce = true;
+        } else if (std::strcmp(argv[at], "/f") == 0) {
+            switches.fit = true;
+        } else if (std::strcmp(argv[at], "/s") == 0) {
+            switches.stretch = true;
+        } else {
+            break;
+        }
+    }
+    return switches;
 }
 
 using Run = int (*)(int argc, const char* const* argv, std::FILE* out);

@@ -5,6 +5,7 @@
 #include <zrdconv/file_replacement.h>
 #include <zrdconv/map_patch.h>
 #include <zrdconv/picture.h>
+#include <zrdconv/picture_fit.h>
 #include <zrdconv/terrain_map.h>
 
 #include "commands/command_line.h"
@@ -12,6 +13,17 @@
 #include "command_messages.h"
 
 namespace zrdconv {
+
+namespace {
+
+int PictureFailure(std::FILE* out, const PictureStatus& picture)
+{
+    char line[messages::kLineSize];
+    messages::PictureErrorLine(picture, line, sizeof line);
+    return detail::Fail(out, line);
+}
+
+}  // namespace
 
 int RunPatch(int argc, const char* const* argv, std::FILE* out)
 {
@@ -21,7 +33,7 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
     const char* inputPath = argv[1];
     const char* picturePath = argv[2];
     const char* outputPath = argv[3];
-    const bool reduce = detail::HasReduceSwitch(argc, argv, 4);
+    const detail::PatchSwitches switches = detail::ReadPatchSwitches(argc, argv, 4);
 
     // The whole map file, so that every byte after the heights is kept; a
     // short one is extended with zeros, as ZRDCONV reads it.
@@ -36,16 +48,27 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
     case MapResult::kTooLarge: return detail::Fail(out, messages::kCannotOpenMap);
     }
 
-    // The grays arrive in the map's order, column by column.
-    std::uint8_t gray[kMapCells];
-    const PictureStatus picture = ReadPicture(picturePath, GrayTarget{kMapColumns, kMapRows, gray, kMapRows, 1});
-    if (picture.result != PictureResult::kOk) {
-        char line[messages::kLineSize];
-        messages::PictureErrorLine(picture, line, sizeof line);
-        return detail::Fail(out, line);
+    int changed = 0;
+    if (!switches.fit && !switches.stretch) {
+        // The grays arrive in the map's order, column by column.
+        std::uint8_t gray[kMapCells];
+        const PictureStatus picture =
+            ReadPicture(picturePath, GrayTarget{kMapColumns, kMapRows, gray, kMapRows, 1});
+        if (picture.result != PictureResult::kOk) {
+            return PictureFailure(out, picture);
+        }
+        changed = PatchHeights(map, gray, switches.reduce);
+    } else {
+        FittedGrays grays;
+        const PictureStatus picture =
+            FitPicture(picturePath, switches.fit ? FitSizes::kAny : FitSizes::kMapSizeOnly, grays);
+        if (picture.result != PictureResult::kOk) {
+            return PictureFailure(out, picture);
+        }
+        LevelGrid levels;
+        FittedLevels(grays, switches.stretch, StretchTopLevel(map.SeaLevel(), switches.reduce), levels);
+        changed = PatchLevels(map, levels, switches.reduce);
     }
-
-    const int changed = PatchHeights(map, gray, reduce);
 
     // The map may be someone's only copy of their work: it reaches the disk
     // before it takes the old file's place.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <zrdconv/picture_fit.h>
 #include <zrdconv/terrain_map.h>
 
 namespace zrdconv::messages {
@@ -23,6 +24,11 @@ void PictureErrorLine(const PictureStatus& picture, char* line, std::size_t size
         (void)std::snprintf(line, size, "Error: Picture must be %d x %d pixels, not %lu x %lu.\n", kMapColumns,
                             kMapRows, static_cast<unsigned long>(picture.width),
                             static_cast<unsigned long>(picture.height));
+        break;
+    case PictureResult::kTooLarge:
+        (void)std::snprintf(line, size, "Error: Picture is %lu x %lu pixels, larger than %lu x %lu.\n",
+                            static_cast<unsigned long>(picture.width), static_cast<unsigned long>(picture.height),
+                            static_cast<unsigned long>(kMaxFitSide), static_cast<unsigned long>(kMaxFitSide));
         break;
     case PictureResult::kNoMemory: (void)std::snprintf(line, size, "%s", kNoMemory); break;
     default: (void)std::snprintf(line, size, "Error: Could not read picture: %s.\n", picture.reason); break;

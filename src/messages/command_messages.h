@@ -16,11 +16,13 @@ constexpr char kConversionUsage[] =
     "  outfile - .BMP file to create\n"
     "  /r - reduce to sea level\n";
 constexpr char kPatchUsage[] =
-    "Usage: ZRDPATCH infile picture outfile [/r]\n"
+    "Usage: ZRDPATCH infile picture outfile [/r] [/f] [/s]\n"
     "  infile - .ZRD file to take the map from\n"
     "  picture - .BMP, .PNG, .PGM or .PPM picture of the heights\n"
     "  outfile - .ZRD file to create\n"
-    "  /r - the picture was reduced to sea level\n";
+    "  /r - the picture was reduced to sea level\n"
+    "  /f - fit a picture of any size up to 16384 x 16384 to the map\n"
+    "  /s - stretch the picture's range of grays over all the heights\n";
 
 // Both commands read a map and may run short of memory.
 constexpr char kCannotOpenMap[] = "Error: Could not open .ZRD infile.\n";

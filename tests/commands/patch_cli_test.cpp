@@ -54,11 +54,13 @@ TEST_F(PatchCommandLineTest, UsageAndRoundTrip)
 {
     const ProcessResult usage = Run(Zrdpatch(), {map_, picture_});
     EXPECT_EQ(usage.status, 1);
-    EXPECT_EQ(usage.out, LinesOf(Zrdpatch(), "Usage: ZRDPATCH infile picture outfile [/r]\n"
+    EXPECT_EQ(usage.out, LinesOf(Zrdpatch(), "Usage: ZRDPATCH infile picture outfile [/r] [/f] [/s]\n"
                                              "  infile - .ZRD file to take the map from\n"
                                              "  picture - .BMP, .PNG, .PGM or .PPM picture of the heights\n"
                                              "  outfile - .ZRD file to create\n"
-                                             "  /r - the picture was reduced to sea level\n"));
+                                             "  /r - the picture was reduced to sea level\n"
+                                             "  /f - fit a picture of any size up to 16384 x 16384 to the map\n"
+                                             "  /s - stretch the picture's range of grays over all the heights\n"));
 
     const MapBuilder map = TestMap();
     for (const bool reduce : {false, true}) {

@@ -13,11 +13,13 @@ const char kConversionUsage[] =
     "  outfile - .BMP file to create\n"
     "  /r - reduce to sea level\n";
 const char kPatchUsage[] =
-    "Usage: ZRDPATCH infile picture outfile [/r]\n"
+    "Usage: ZRDPATCH infile picture outfile [/r] [/f] [/s]\n"
     "  infile - .ZRD file to take the map from\n"
     "  picture - .BMP, .PNG, .PGM or .PPM picture of the heights\n"
     "  outfile - .ZRD file to create\n"
-    "  /r - the picture was reduced to sea level\n";
+    "  /r - the picture was reduced to sea level\n"
+    "  /f - fit a picture of any size up to 16384 x 16384 to the map\n"
+    "  /s - stretch the picture's range of grays over all the heights\n";
 
 // The map with every cell's height set to `height`, as ZRDPATCH writes it.
 Bytes WithHeights(Bytes map, int (*height)(int column, int row))
@@ -72,6 +74,40 @@ std::vector<ContractCase> ContractCases()
     const Bytes cutPng(png.begin(), png.end() - 30);
     Bytes corruptPng = png;
     corruptPng[corruptPng.size() - 20] ^= 0x55;  // inside the image data: its CRC no longer matches
+
+    // Pictures of other sizes for "/f" and "/s": a 256 x 128 PGM whose
+    // lines 2 r and 2 r + 1 are gray r * 4, stretched from 0 at the top to
+    // 252 at the bottom, that is from height 0 to 31; a 64 x 32 one whose
+    // pixel x is gray x % 32 * 8, each pixel two cells wide.
+    const auto pgm = [](int width, int height, int (*gray)(int x, int y)) {
+        const std::string header = "P5 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
+        Bytes file(header.begin(), header.end());
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                file.push_back(static_cast<std::uint8_t>(gray(x, y)));
+            }
+        }
+        return file;
+    };
+    const Bytes rows = pgm(256, 128, [](int, int y) { return y / 2 * 4; });
+    const Bytes stretchedRows = WithHeights(map, [](int, int row) { return (2 * row * 31 + 63) / 126; });
+    const std::string stretchedChanged =
+        "Changed " + std::to_string(Changed(map, stretchedRows)) + " of 8192 heights.\n";
+    const Bytes columns = pgm(64, 32, [](int x, int) { return x % 32 * 8; });
+    const Bytes fittedColumns = WithHeights(map, [](int column, int) { return column / 2 % 32; });
+    const std::string fittedChanged =
+        "Changed " + std::to_string(Changed(map, fittedColumns)) + " of 8192 heights.\n";
+    PngSpec tiny;
+    tiny.width = 2;
+    tiny.height = 1;
+    tiny.samples = {1, 2};
+    Bytes huge = MakePng(tiny);
+    for (const std::size_t at : {16u, 20u}) {  // IHDR's width and height: 100000 each
+        huge[at + 1] = 0x01;
+        huge[at + 2] = 0x86;
+        huge[at + 3] = 0xA0;
+    }
+    FixChunkCrc(huge, 8);
 
     return {
         // ZRDCONV
@@ -130,6 +166,25 @@ std::vector<ContractCase> ContractCases()
         {"ZRDPATCH into a missing folder", "ZRDPATCH", {{"in.zrd", map}, {"edit.bmp", edit}},
          {"@in.zrd", "@edit.bmp", "@no/out.zrd"}, false, 1, "Error: Could not write .ZRD outfile.\n",
          {{"edit.bmp", edit}, {"in.zrd", map}}},
+        {"ZRDPATCH /f /s of a 256 x 128 picture", "ZRDPATCH", {{"in.zrd", map}, {"edit.pgm", rows}},
+         {"@in.zrd", "@edit.pgm", "@out.zrd", "/f", "/s"}, false, 0, stretchedChanged,
+         {{"edit.pgm", rows}, {"in.zrd", map}, {"out.zrd", stretchedRows}}},
+        {"ZRDPATCH /s /f: any order", "ZRDPATCH", {{"in.zrd", map}, {"edit.pgm", rows}},
+         {"@in.zrd", "@edit.pgm", "@out.zrd", "/s", "/f"}, false, 0, stretchedChanged,
+         {{"edit.pgm", rows}, {"in.zrd", map}, {"out.zrd", stretchedRows}}},
+        {"ZRDPATCH /f of a 64 x 32 picture", "ZRDPATCH", {{"in.zrd", map}, {"edit.pgm", columns}},
+         {"@in.zrd", "@edit.pgm", "@out.zrd", "/f"}, false, 0, fittedChanged,
+         {{"edit.pgm", columns}, {"in.zrd", map}, {"out.zrd", fittedColumns}}},
+        {"ZRDPATCH /s alone keeps the size rule", "ZRDPATCH", {{"in.zrd", map}, {"edit.pgm", rows}, {"out.zrd", old}},
+         {"@in.zrd", "@edit.pgm", "@out.zrd", "/s"}, false, 1, "Error: Picture must be 128 x 64 pixels, not 256 x 128.\n",
+         {{"edit.pgm", rows}, {"in.zrd", map}, {"out.zrd", old}}},
+        {"ZRDPATCH ignores /f after another argument", "ZRDPATCH", {{"in.zrd", map}, {"edit.pgm", rows}, {"out.zrd", old}},
+         {"@in.zrd", "@edit.pgm", "@out.zrd", "/x", "/f"}, false, 1,
+         "Error: Picture must be 128 x 64 pixels, not 256 x 128.\n", {{"edit.pgm", rows}, {"in.zrd", map}, {"out.zrd", old}}},
+        {"ZRDPATCH /f of a picture beyond the limits", "ZRDPATCH", {{"in.zrd", map}, {"edit.png", huge}, {"out.zrd", old}},
+         {"@in.zrd", "@edit.png", "@out.zrd", "/f"}, false, 1,
+         "Error: Picture is 100000 x 100000 pixels, larger than 16384 x 16384.\n",
+         {{"edit.png", huge}, {"in.zrd", map}, {"out.zrd", old}}},
         {"ZRDPATCH whose report cannot be written", "ZRDPATCH", {{"in.zrd", map}, {"edit.bmp", edit}},
          {"@in.zrd", "@edit.bmp", "@in.zrd"}, true, 1, "", {{"edit.bmp", edit}, {"in.zrd", edited}}},
     };
