@@ -8,12 +8,18 @@
 //     give the same grays);
 //   - the size error reports dimensions other than the target's;
 //   - any other failure names a reason.
+// The fitting reader takes the same bytes, and must hold too:
+//   - the same bytes give the same cells, whatever the buffer held;
+//   - a size beyond the limits is reported as such, with that size;
+//   - a picture of the map's size that the plain read takes is fitted to
+//     exactly the grays that read gives.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <zrdconv/picture.h>
+#include <zrdconv/picture_fit.h>
 
 namespace {
 
@@ -27,6 +33,41 @@ void Check(bool condition, const char* what)
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 64;
+
+void CheckFit(const std::uint8_t* data, std::size_t size, const std::uint8_t* plainGrays)
+{
+    static zrdconv::FittedGrays first;
+    static zrdconv::FittedGrays second;
+    first.fill(0xA5A5);
+    second.fill(0x5A5A);
+    using zrdconv::FitSizes;
+    using zrdconv::PictureResult;
+    const zrdconv::PictureStatus status = zrdconv::DecodeFittedPicture(data, size, FitSizes::kAny, first);
+    const zrdconv::PictureStatus again = zrdconv::DecodeFittedPicture(data, size, FitSizes::kAny, second);
+    Check(status.result == again.result, "the same bytes give the same fit");
+    switch (status.result) {
+    case PictureResult::kOk: Check(first == second, "every cell is written"); break;
+    case PictureResult::kTooLarge:
+        Check(status.width > zrdconv::kMaxFitSide || status.height > zrdconv::kMaxFitSide,
+              "the limit error names a size beyond the limits");
+        break;
+    case PictureResult::kCorrupt:
+        Check(status.reason != nullptr && status.reason[0] >= 'a' && status.reason[0] <= 'z',
+              "a reason in lower case");
+        break;
+    default: Check(false, "no other result of a fit from memory");
+    }
+    if (plainGrays != nullptr) {
+        Check(status.result == PictureResult::kOk, "a picture read plainly is fitted too");
+        for (int x = 0; x < kWidth; ++x) {
+            for (int y = 0; y < kHeight; ++y) {
+                Check(zrdconv::GrayOfWide(first[static_cast<std::size_t>(x * kHeight + y)]) ==
+                          plainGrays[y * kWidth + x],
+                      "a map-sized picture is fitted to the grays of its plain read");
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -54,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
         Check(false, "no other result from memory");
     }
+    CheckFit(data, size, status.result == zrdconv::PictureResult::kOk ? first : nullptr);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <zrdconv/gray_raster.h>
 #include <zrdconv/map_patch.h>
 #include <zrdconv/picture.h>
+#include <zrdconv/picture_fit.h>
 #include <zrdconv/terrain_map.h>
 #include <zrdconv/terrain_view.h>
 
@@ -35,6 +36,10 @@ HeightGrid strokeStart;  // the heights as the stroke in progress began
 std::uint8_t* bitmap = nullptr;
 std::size_t bitmapSize = 0;
 char message[messages::kLineSize] = "";
+FittedGrays fitted;  // the picture being imported, fitted to the map
+std::uint32_t fittedWidth = 0;
+std::uint32_t fittedHeight = 0;
+TerrainMap* preview = nullptr;  // what importing it would make of the map
 
 // A message without the newline that ends the commands' lines.
 void SetMessage(const char* line)
@@ -101,13 +106,13 @@ EMSCRIPTEN_KEEPALIVE double zrd_map_image_size() { return static_cast<double>(kM
 
 // The map as RGBA pixels, the top line first: ZRDCONV's picture (view 0)
 // or the terrain view (view 1).
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
+static const std::uint8_t* ViewOf(const TerrainMap& map, int reduce, int terrain)
 {
     if (terrain != 0) {
-        BuildTerrainView(*editedMap, reduce != 0, view);
+        BuildTerrainView(map, reduce != 0, view);
         return view;
     }
-    BuildGrayRaster(*editedMap, reduce != 0, raster);
+    BuildGrayRaster(map, reduce != 0, raster);
     std::uint8_t* out = view;
     for (int line = 0; line < kRasterHeight; ++line) {
         const std::uint8_t* in = raster + static_cast<std::size_t>(kRasterHeight - 1 - line) * kRasterWidth;
@@ -117,6 +122,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
         }
     }
     return view;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
+{
+    return ViewOf(*editedMap, reduce, terrain);
 }
 
 // The legend's colour, as 0xRRGGBB, of a height (0-31) or of the sea (-1)
@@ -232,6 +242,55 @@ EMSCRIPTEN_KEEPALIVE int zrd_import(const std::uint8_t* data, std::size_t size, 
         return -1;
     }
     const int changed = PatchHeights(*editedMap, gray, reduce != 0);
+    char line[sizeof message];
+    messages::ChangedLine(changed, line, sizeof line);
+    SetMessage(line);
+    return changed;
+}
+
+// Reads a picture of any size (`size` bytes of BMP, PNG or PNM) and fits it
+// to the map, as ZRDPATCH "/f" does, for zrd_fit_preview and zrd_fit_import.
+// Returns 0, with its size in zrd_fit_width/zrd_fit_height, or -1 with
+// ZRDPATCH's error line in zrd_message().
+EMSCRIPTEN_KEEPALIVE int zrd_fit(const std::uint8_t* data, std::size_t size)
+{
+    const PictureStatus picture = DecodeFittedPicture(data, size, FitSizes::kAny, fitted);
+    if (picture.result != PictureResult::kOk) {
+        char line[sizeof message];
+        messages::PictureErrorLine(picture, line, sizeof line);
+        SetMessage(line);
+        fittedWidth = fittedHeight = 0;
+        return -1;
+    }
+    fittedWidth = picture.width;
+    fittedHeight = picture.height;
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int zrd_fit_width() { return static_cast<int>(fittedWidth); }
+EMSCRIPTEN_KEEPALIVE int zrd_fit_height() { return static_cast<int>(fittedHeight); }
+
+// The view (as zrd_view) of the map that zrd_fit_import would make, or
+// null when memory for it cannot be had.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_fit_preview(int stretch, int reduce, int terrain)
+{
+    if (preview == nullptr) {
+        preview = new (std::nothrow) TerrainMap;
+    }
+    if (preview == nullptr || !preview->IsAllocated() ||
+        preview->Assign(editedMap->Bytes(), kMapImageSize) != MapResult::kOk) {
+        return nullptr;
+    }
+    (void)PatchFitted(*preview, fitted, stretch != 0, reduce != 0);
+    return ViewOf(*preview, reduce, terrain);
+}
+
+// Puts the fitted picture's heights into the map as ZRDPATCH "/f" does,
+// with "/s" as `stretch` and "/r" as `reduce`. Returns how many heights
+// changed, with ZRDPATCH's report in zrd_message().
+EMSCRIPTEN_KEEPALIVE int zrd_fit_import(int stretch, int reduce)
+{
+    const int changed = PatchFitted(*editedMap, fitted, stretch != 0, reduce != 0);
     char line[sizeof message];
     messages::ChangedLine(changed, line, sizeof line);
     SetMessage(line);

@@ -37,7 +37,8 @@ struct PictureStatus {
     PictureResult result = PictureResult::kOk;
     // kCorrupt: what is wrong, a short phrase in lower case ("truncated").
     const char* reason = "";
-    // kWrongSize, kTooLarge: the picture's real dimensions.
+    // kWrongSize, kTooLarge: the picture's real dimensions (and a fit's
+    // picture's on kOk).
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };

@@ -53,7 +53,8 @@ using FittedGrays = std::array<std::uint16_t, kMapCells>;
 // (any other size is kWrongSize, as ReadPicture reports it).
 enum class FitSizes { kAny, kMapSizeOnly };
 
-// Reads the picture at `path`, or `size` bytes at `data`, and fits it.
+// Reads the picture at `path`, or `size` bytes at `data`, and fits it. On
+// success the status also holds the picture's width and height.
 PictureStatus FitPicture(const char* path, FitSizes sizes, FittedGrays& grays);
 PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, FitSizes sizes, FittedGrays& grays);
 
@@ -65,6 +66,12 @@ int StretchTopLevel(int seaLevel, bool reduce);
 
 // The level of every cell, as drawn or stretched to `topLevel`.
 void FittedLevels(const FittedGrays& grays, bool stretch, int topLevel, LevelGrid& levels);
+
+// Patches every height of `map` from the fitted grays, as ZRDPATCH "/f"
+// does, with "/s" as `stretch` and "/r" as `reduce`: the levels as above,
+// then each cell's height as PatchLevels gives it. Returns how many cells
+// now have another height.
+int PatchFitted(TerrainMap& map, const FittedGrays& grays, bool stretch, bool reduce);
 
 }  // namespace zrdconv
 

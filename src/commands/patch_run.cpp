@@ -65,9 +65,7 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
         if (picture.result != PictureResult::kOk) {
             return PictureFailure(out, picture);
         }
-        LevelGrid levels;
-        FittedLevels(grays, switches.stretch, StretchTopLevel(map.SeaLevel(), switches.reduce), levels);
-        changed = PatchLevels(map, levels, switches.reduce);
+        changed = PatchFitted(map, grays, switches.stretch, switches.reduce);
     }
 
     // The map may be someone's only copy of their work: it reaches the disk

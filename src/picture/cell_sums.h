@@ -29,6 +29,9 @@ public:
     // 8 bits are scaled to 16 by `scale` 257, as picture_fit.h says.
     void Means(std::uint32_t scale, FittedGrays& grays) const;
 
+    std::uint32_t Width() const { return width_; }
+    std::uint32_t Height() const { return height_; }
+
 private:
     template <class Sample>
     void SumRow(const Sample* samples);

@@ -30,6 +30,8 @@ PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, Fi
     }
     if (status.result == PictureResult::kOk) {
         sums.Means(scale, grays);
+        status.width = sums.Width();
+        status.height = sums.Height();
     }
     return status;
 }
@@ -65,6 +67,13 @@ void FittedLevels(const FittedGrays& grays, bool stretch, int topLevel, LevelGri
         const std::uint64_t above = grays[cell] - low;
         levels[cell] = static_cast<std::uint8_t>((2 * above * static_cast<std::uint64_t>(topLevel) + range) / (2 * range));
     }
+}
+
+int PatchFitted(TerrainMap& map, const FittedGrays& grays, bool stretch, bool reduce)
+{
+    LevelGrid levels;
+    FittedLevels(grays, stretch, StretchTopLevel(map.SeaLevel(), reduce), levels);
+    return PatchLevels(map, levels, reduce);
 }
 
 }  // namespace zrdconv

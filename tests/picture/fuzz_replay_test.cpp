@@ -1,6 +1,6 @@
 // The picture readers' fuzz target (fuzz/picture_fuzzer.cpp) run inside the
 // suite, with any compiler: pictures of the size ZRDPATCH wants, in every
-// format, each changed many times by a fixed pseudo-random sequence (bytes
+// format, and a few of other sizes for the fitting reader, each changed many times by a fixed pseudo-random sequence (bytes
 // set and flipped, header fields overwritten with extreme values, files
 // cut short). The target aborts on a broken invariant, and the sanitizers
 // of the checked build watch every read; CI's separate step fuzzes with
@@ -104,6 +104,36 @@ std::vector<Bytes> Seeds()
             }
         }
         seeds.push_back(MakePng(png));
+    }
+
+    // Pictures of other sizes, for the fitting reader: an uneven 16-bit
+    // interlaced PNG, an enlarged 16-bit PGM and a wide BMP.
+    {
+        PngSpec uneven;
+        uneven.width = 300;
+        uneven.height = 70;
+        uneven.bitDepth = 16;
+        uneven.interlaced = true;
+        for (std::size_t i = 0; i < 300 * 70; ++i) {
+            uneven.samples.push_back(static_cast<unsigned>(i * 2749 % 65536));
+        }
+        seeds.push_back(MakePng(uneven));
+        std::string small = "P5 50 20 65535\n";
+        for (std::size_t i = 0; i < 50 * 20; ++i) {
+            small += static_cast<char>(i * 7 % 256);
+            small += static_cast<char>(i * 11 % 256);
+        }
+        seeds.emplace_back(small.begin(), small.end());
+        BmpSpec wide;
+        wide.width = 1000;
+        wide.height = 3;
+        wide.bitCount = 8;
+        wide.palette = GrayRamp(256, 1);
+        wide.pixels.resize(3000);
+        for (std::size_t i = 0; i < wide.pixels.size(); ++i) {
+            wide.pixels[i] = static_cast<std::uint8_t>(i * 5);
+        }
+        seeds.push_back(MakeBmp(wide));
     }
 
     std::string pgm = "P5 128 64 255\n";

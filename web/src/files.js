@@ -4,6 +4,7 @@
 // whose first bytes are a BMP, PNG or PNM picture's, is a picture; anything
 // else is read as a map, as ZRDPATCH would read it.
 import { ask } from "./dialogs.js";
+import { COLUMNS, ROWS } from "./library.js";
 import { showMessage } from "./view.js";
 
 const PICTURE_NAMES = /\.(bmp|png|pgm|ppm|pnm)$/i;
@@ -53,20 +54,59 @@ export async function openMap(editor, file) {
 }
 
 // Puts the picture's heights into the map as ZRDPATCH does: one undo step.
-export async function importPicture(editor, file) {
+// A 128 x 64 picture goes in at once, as ZRDPATCH reads it, unless `asking`
+// (Shift held); any other size is fitted, and the "Import picture" dialog
+// shows what it makes of the map, stretched or not, before it goes in.
+export async function importPicture(editor, file, asking = false) {
   if (!editor.open) {
     showMessage(`${file.name} is a picture: open a map first, then import the picture into it.`);
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   const before = editor.library.heights();
-  const changed = editor.library.importPicture(bytes, editor.reduce());
-  if (changed < 0) {
+  const size = editor.library.fitPicture(bytes);
+  if (size === null) {
     showMessage(editor.library.message());
     return;
   }
+  if (size.width === COLUMNS && size.height === ROWS && !asking) {
+    if (editor.library.importPicture(bytes, editor.reduce()) < 0) {
+      showMessage(editor.library.message());
+      return;
+    }
+  } else {
+    const stretch = await chooseFit(editor, file.name, size);
+    if (stretch === null) {
+      return;  // cancelled: the map stays as it was
+    }
+    editor.library.importFitted(stretch, editor.reduce());
+  }
   showMessage("");
   editor.importedLine(editor.library.message(), before);
+}
+
+// The "Import picture" dialog: resolves to whether to stretch the heights,
+// or null for Cancel.
+async function chooseFit(editor, name, { width, height }) {
+  const dialog = document.getElementById("import-dialog");
+  const stretchBox = document.getElementById("import-stretch");
+  const preview = document.getElementById("import-preview");
+  const fitted = width === COLUMNS && height === ROWS ? "" : `, fitted to the map's ${COLUMNS} × ${ROWS} cells`;
+  document.getElementById("import-about").textContent =
+    `${name}: ${width} × ${height} pixels${fitted}${editor.reduce() ? ", reduced to sea level" : ""}.`;
+  const draw = () => {
+    const image = editor.library.fitPreview(stretchBox.checked, editor.reduce(), editor.terrain());
+    if (image) {
+      preview.getContext("2d").putImageData(image, 0, 0);
+    }
+  };
+  draw();
+  stretchBox.addEventListener("change", draw);
+  try {
+    return (await ask(dialog)) === "import" ? stretchBox.checked : null;
+  } finally {
+    stretchBox.removeEventListener("change", draw);
+  }
 }
 
 // A file chosen with Open map: a picture is refused, anything else opens.
@@ -78,10 +118,11 @@ export async function chooseMap(editor, file) {
   await openMap(editor, file);
 }
 
-// A file dropped on the page: a map opens, a picture is imported.
-export async function dropFile(editor, file) {
+// A file dropped on the page: a map opens, a picture is imported (with
+// Shift held, through the dialog whatever its size).
+export async function dropFile(editor, file, asking = false) {
   if ((await kindOf(editor, file)) === "picture") {
-    await importPicture(editor, file);
+    await importPicture(editor, file, asking);
   } else {
     await openMap(editor, file);
   }

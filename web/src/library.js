@@ -82,6 +82,26 @@ export function createLibrary(zrd) {
     importPicture: (bytes, reduce) =>
       withBytes(bytes, (pointer, length) => zrd._zrd_import(pointer, length, reduce ? 1 : 0)),
 
+    // Fits a picture of any size to the map, as ZRDPATCH "/f" does: its
+    // size, or null (message() is ZRDPATCH's error line).
+    fitPicture(bytes) {
+      if (withBytes(bytes, (pointer, length) => zrd._zrd_fit(pointer, length)) !== 0) {
+        return null;
+      }
+      return { width: zrd._zrd_fit_width(), height: zrd._zrd_fit_height() };
+    },
+    // The view of the map that importing the fitted picture would make, or
+    // null when there is no memory for it.
+    fitPreview(stretch, reduce, terrain) {
+      const pointer = zrd._zrd_fit_preview(stretch ? 1 : 0, reduce ? 1 : 0, terrain ? 1 : 0);
+      return pointer === 0 ? null : new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4),
+        COLUMNS, ROWS);
+    },
+    // Imports the fitted picture as ZRDPATCH "/f" with "/s" as `stretch`
+    // and "/r" as `reduce`: how many heights changed (message() is the
+    // report).
+    importFitted: (stretch, reduce) => zrd._zrd_fit_import(stretch ? 1 : 0, reduce ? 1 : 0),
+
     // Whether the bytes begin as a BMP, PNG or PNM picture does.
     isPicture: (firstBytes) => withBytes(firstBytes, (pointer, length) => zrd._zrd_picture_format(pointer, length)) !== 0,
 

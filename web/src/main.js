@@ -207,12 +207,18 @@ $("open-map").addEventListener("change", (event) => {
     chooseMap(editor, file).catch(reportFailure);
   }
 });
+// Shift+click on Import picture asks how to import even a 128 x 64 picture.
+let importAsking = false;
+$("import-picture").addEventListener("click", (event) => {
+  importAsking = event.shiftKey;
+});
 $("import-picture").addEventListener("change", (event) => {
   const file = event.target.files[0];
   event.target.value = "";
   if (file) {
-    importPicture(editor, file).catch(reportFailure);
+    importPicture(editor, file, importAsking).catch(reportFailure);
   }
+  importAsking = false;
 });
 $("save-map").addEventListener("click", () => saveMap(editor));
 $("save-picture").addEventListener("click", () => savePicture(editor));
@@ -241,7 +247,7 @@ document.addEventListener("drop", (event) => {
   $("drop-zone").classList.remove("dropping");
   const file = event.dataTransfer.files[0];
   if (file) {
-    dropFile(editor, file).catch(reportFailure);
+    dropFile(editor, file, event.shiftKey).catch(reportFailure);
   }
 });
 

@@ -36,6 +36,8 @@ export const SHORTCUTS = [
   { keys: "Ctrl+wheel, or a two-finger pinch", action: "Zoom in or out at the pointer", scope: "none" },
   { keys: "Middle button drag, or Space held and drag", action: "Pan the map", scope: "none" },
   { keys: "Alt+click", action: "Pick the height of a cell, with any tool", scope: "none" },
+  { keys: "Shift+click on Import picture, or Shift held while dropping",
+    action: "Choose how to import a 128 × 64 picture (Stretch heights), as for any other size", scope: "none" },
 ];
 
 // Whether a key pressed in `target` is someone typing (the Height box),

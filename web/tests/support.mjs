@@ -203,15 +203,17 @@ export function chooseFile(page, inputId, bytes, name) {
   }, [inputId, Buffer.from(bytes).toString("base64"), name]);
 }
 
-// Drops a file on the map's place, as a file manager would.
-export function dropFile(page, bytes, name) {
-  return page.evaluate(([data, fileName]) => {
+// Drops a file on the map's place, as a file manager would (with Shift
+// held, if `shiftKey`).
+export function dropFile(page, bytes, name, { shiftKey = false } = {}) {
+  return page.evaluate(([data, fileName, shift]) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], fileName));
     const zone = document.getElementById("drop-zone");
-    zone.dispatchEvent(new DragEvent("dragover", { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    zone.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, [Buffer.from(bytes).toString("base64"), name]);
+    const init = { dataTransfer: transfer, bubbles: true, cancelable: true, shiftKey: shift };
+    zone.dispatchEvent(new DragEvent("dragover", init));
+    zone.dispatchEvent(new DragEvent("drop", init));
+  }, [Buffer.from(bytes).toString("base64"), name, shiftKey]);
 }
 
 const text = (page, id) => page.evaluate((element) => document.getElementById(element).textContent, id);
@@ -242,6 +244,22 @@ export async function importPicture(page, bytes, name) {
   await chooseFile(page, "import-picture", bytes, name);
   await page.until(() => document.getElementById("error").textContent !== "" ||
     document.getElementById("status").textContent.includes("Changed"));
+}
+
+// Chooses a picture with Import picture and waits for the "Import
+// picture" dialog that a picture of another size opens.
+export async function importThroughDialog(page, bytes, name) {
+  await chooseFile(page, "import-picture", bytes, name);
+  await page.until(() => document.getElementById("import-dialog").open ||
+    document.getElementById("error").textContent !== "");
+}
+
+// The import dialog's preview, RGBA, the top line first.
+export function previewPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("import-preview");
+    return [...canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data];
+  });
 }
 
 // Clicks a button that downloads, and returns what it saved.
@@ -468,12 +486,13 @@ export function zrdconv(mapBytes, reduce) {
 }
 
 // ZRDPATCH's result: its line, its status and the map it wrote.
-export function zrdpatch(mapBytes, pictureBytes, reduce) {
+export function zrdpatch(mapBytes, pictureBytes, reduce, switches = []) {
   const base = path.join(scratch, `p${++counter}`);
   writeFileSync(`${base}.zrd`, mapBytes);
   writeFileSync(`${base}.pic`, pictureBytes);
   try {
-    const out = execFileSync(ZRDPATCH, [`${base}.zrd`, `${base}.pic`, `${base}-out.zrd`, ...(reduce ? ["/r"] : [])]);
+    const out = execFileSync(ZRDPATCH,
+      [`${base}.zrd`, `${base}.pic`, `${base}-out.zrd`, ...(reduce ? ["/r"] : []), ...switches]);
     return { line: out.toString().trim(), status: 0, map: readFileSync(`${base}-out.zrd`) };
   } catch (error) {
     return { line: error.stdout.toString().trim(), status: error.status, map: null };
@@ -525,16 +544,17 @@ function crc32(bytes) {
 }
 
 // A 16-bit gray PNG of 128 x 64 from grayOf(column, line) in 0-65535.
-export function png16(grayOf) {
+export function png16(grayOf, width = 128, height = 64) {
   const header = Buffer.alloc(13);
-  header.writeUInt32BE(128, 0);
-  header.writeUInt32BE(64, 4);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
   header.writeUInt8(16, 8);  // bit depth
   header.writeUInt8(0, 9);   // gray
-  const raw = Buffer.alloc(64 * (1 + 256));
-  for (let line = 0; line < 64; ++line) {
-    for (let column = 0; column < 128; ++column) {
-      raw.writeUInt16BE(grayOf(column, line), line * 257 + 1 + 2 * column);
+  const stride = 1 + 2 * width;
+  const raw = Buffer.alloc(height * stride);
+  for (let line = 0; line < height; ++line) {
+    for (let column = 0; column < width; ++column) {
+      raw.writeUInt16BE(grayOf(column, line), line * stride + 1 + 2 * column);
     }
   }
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header),

@@ -8,9 +8,9 @@ import { after, before, describe, test } from "node:test";
 
 import {
   ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, chooseFile, click,
-  clickCell, closingAsks, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture, launch,
-  memoryGrowth, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press, readout, rendererMemory,
-  sample, statusText, strokes, touch, zrdconv, zrdpatch,
+  clickCell, closingAsks, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture,
+  importThroughDialog, launch, memoryGrowth, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press,
+  previewPixels, readout, rendererMemory, sample, statusText, strokes, touch, zrdconv, zrdpatch,
 } from "./support.mjs";
 
 const skip = missing();
@@ -359,18 +359,100 @@ for (const engine of ENGINES) {
       assert.equal(await closingAsks(page), false);
     });
 
+    test("pictures of any size are fitted through the Import picture dialog, as ZRDPATCH /f /s /r does", async () => {
+      await fresh();
+      const map = sample("island.zrd");  // sea level 6
+      const pictures = [
+        // 16-bit heights in a narrow band: only their low bytes differ.
+        ["band.png", png16((x, y) => 20000 + ((x * 37 + y * 91) % 700), 300, 70)],
+        ["small.pgm", pgm((x, y) => (x * 9 + y * 5) % 256, 64, 32)],
+      ];
+      for (const [name, picture] of pictures) {
+        for (const reduce of [false, true]) {
+          for (const stretch of [false, true]) {
+            const label = `${name}${reduce ? " /r" : ""}${stretch ? " /s" : ""}`;
+            await openMap(page, map);
+            await choose({ reduce });
+            await importThroughDialog(page, picture, name);
+            assert.equal(await openDialog(page), "Import picture", label);
+            // The box keeps the last choice.
+            if ((await page.evaluate(() => document.getElementById("import-stretch").checked)) !== stretch) {
+              await click(page, "Stretch heights");
+            }
+            const expected = zrdpatch(map, picture, reduce, ["/f", ...(stretch ? ["/s"] : [])]);
+            assert.equal(expected.status, 0, expected.line);
+            // The preview is the view of the map the import will make.
+            const preview = await previewPixels(page);
+            const grays = bitmapGrays(zrdconv(expected.map, reduce).bitmap);
+            assert.deepEqual(preview.filter((_, i) => i % 4 === 0), grays, `${label}: preview`);
+            assert.ok(preview.every((value, i) => i % 4 === 3 ? value === 255 : value === preview[i - (i % 4)]));
+            await click(page, "Import");
+            await page.until(() => document.getElementById("status").textContent.includes("Changed"));
+            assert.ok((await statusText(page)).endsWith(expected.line), label);
+            assert.deepEqual(await saved(), expected.map, label);
+            assert.deepEqual((await canvasGrays(page)).grays, grays, `${label}: drawn`);
+            await click(page, "Undo");
+            await nextFrame(page);
+            assert.deepEqual(await saved(), map, `${label}: one step`);
+            assert.equal(await disabled(page, "Undo"), true, `${label}: only one step`);
+          }
+        }
+      }
+    });
+
+    test("the Import picture dialog: Cancel changes nothing; drops and Shift go through it", async () => {
+      await fresh();
+      const map = sample("ramp.zrd");
+      const picture = pgm((x, y) => (x + y) % 256, 200, 100);
+      await openMap(page, map, "ramp.zrd");
+      await importThroughDialog(page, picture, "big.pgm");
+      assert.equal(await page.evaluate(() => document.getElementById("import-about").textContent),
+        "big.pgm: 200 × 100 pixels, fitted to the map's 128 × 64 cells.");
+      await click(page, "Cancel");
+      await nextFrame(page);
+      assert.equal(await openDialog(page), null);
+      assert.deepEqual(await saved(), map);
+      assert.equal(await disabled(page, "Undo"), true, "no step");
+      assert.equal(await closingAsks(page), false, "still clean");
+
+      // A dropped picture of another size asks too.
+      await dropFile(page, picture, "big.pgm");
+      await page.until(() => document.getElementById("import-dialog").open);
+      await click(page, "Import");
+      await page.until(() => document.getElementById("status").textContent.includes("Changed"));
+      assert.deepEqual(await saved(), zrdpatch(map, picture, false, ["/f"]).map);
+
+      // A 128 x 64 picture goes in at once; with Shift held it asks, and
+      // can be stretched.
+      const narrow = pgm((x) => 100 + (x % 16), 128, 64);
+      await openMap(page, map, "ramp.zrd");
+      await importPicture(page, narrow, "narrow.pgm");
+      assert.equal(await openDialog(page), null);
+      assert.deepEqual(await saved(), zrdpatch(map, narrow, false).map);
+      await openMap(page, map, "ramp.zrd");
+      await dropFile(page, narrow, "narrow.pgm", { shiftKey: true });
+      await page.until(() => document.getElementById("import-dialog").open);
+      assert.equal(await page.evaluate(() => document.getElementById("import-about").textContent),
+        "narrow.pgm: 128 × 64 pixels.");
+      assert.equal(await page.evaluate(() => document.getElementById("import-stretch").checked), false);
+      await click(page, "Stretch heights");
+      await click(page, "Import");
+      await page.until(() => document.getElementById("status").textContent.includes("Changed"));
+      assert.deepEqual(await saved(), zrdpatch(map, narrow, false, ["/s"]).map);
+    });
+
     test("bad pictures show ZRDPATCH's line where it is seen, and change nothing", async () => {
       for (const [width, height] of [[1280, 800], [390, 844]]) {
         await fresh({ width, height, touch: width < 500 });
         const map = sample("island.zrd");
         await openMap(page, map);
         for (const [name, picture] of [
-          ["big.pgm", pgm(() => 7, 256, 128)],
+          ["huge.pgm", Buffer.from("P5 20000 10 255\n")],
           ["notes.png", Buffer.from("just some text, not a picture")],
           ["cut.png", png16(() => 0).subarray(0, 60)],
         ]) {
           await importPicture(page, picture, name);
-          const expected = zrdpatch(map, picture, false);
+          const expected = zrdpatch(map, picture, false, ["/f"]);
           assert.equal(expected.status, 1);
           assert.equal(await alertText(page), expected.line, name);
           const box = await page.evaluate(() => {
@@ -640,6 +722,10 @@ for (const engine of ENGINES) {
         await press(page, "?");
         assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, the shortcuts dialog`);
         await press(page, "Escape");
+        await importThroughDialog(page, pgm(() => 9, 20, 10), "small.pgm");
+        assert.equal(await openDialog(page), "Import picture");
+        assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, the import dialog`);
+        await click(page, "Cancel");
       }
     });
 
