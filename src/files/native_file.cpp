@@ -119,10 +119,14 @@ ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file)
         (void)std::fclose(stream);  // only read from
         return regular ? ReadResult::kTooLarge : ReadResult::kReadError;
     }
-    // Read straight into the buffer, which grows by doubling; a picture or
-    // a map fits the first one.
+    // Read straight into the buffer: for a regular file, one with room for
+    // a byte more than it says it holds, so that its end is seen without
+    // a second buffer; for anything else, or a file that grows meanwhile,
+    // one that grows by doubling. A map fits the smallest.
     (void)std::setvbuf(stream, nullptr, _IONBF, 0);
-    std::size_t capacity = std::size_t{64} * 1024;
+    constexpr std::size_t kSmallest = std::size_t{64} * 1024;
+    std::size_t capacity =
+        regular && fileSize >= kSmallest ? static_cast<std::size_t>(fileSize) + 1 : kSmallest;
     std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[capacity]);
     std::size_t size = 0;
     ReadResult result = data ? ReadResult::kOk : ReadResult::kNoMemory;
