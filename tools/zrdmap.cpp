@@ -97,12 +97,12 @@ std::uint16_t HighlandsHeight(int x, int y)
     // range that runs from the north-east towards the middle; the rest is
     // detail.
     const std::int64_t dx = x - 640;
-    const std::int64_t dy = (y - 220) * 2;
+    const std::int64_t dy = std::int64_t{y - 220} * 2;
     std::int64_t height = 34000 - (dx * dx + dy * dy) / 7;
     // The range: a ridge from (900, 60) towards (520, 280), highest at its
     // north-eastern end and falling away beyond both.
-    const std::int64_t along = (900 - x) * 380 + (y - 60) * 220;   // 0 to 439 * 439 along it
-    const std::int64_t across = (x - 900) * 220 + (y - 60) * 380;  // 439 a pixel off it
+    const std::int64_t along = std::int64_t{900 - x} * 380 + std::int64_t{y - 60} * 220;   // 0 to 439 * 439 along it
+    const std::int64_t across = std::int64_t{x - 900} * 220 + std::int64_t{y - 60} * 380;  // 439 a pixel off it
     const std::int64_t ridge = 26000 - (across < 0 ? -across : across) / 2 - (along < 0 ? -along / 6 : along / 18);
     if (ridge > 0) {
         height += ridge;

@@ -163,12 +163,12 @@ int PatchLevels(TerrainMap& map, const LevelGrid& levels, bool reduce)
 {
     const int seaLevel = map.SeaLevel();
     int changed = 0;
+    std::size_t index = 0;  // the cell's, column by column
     for (int column = 0; column < kMapColumns; ++column) {
-        for (int row = 0; row < kMapRows; ++row) {
+        for (int row = 0; row < kMapRows; ++row, ++index) {
             std::uint8_t& cell = map.Bytes()[CellOffset(column, row)];
             const int oldHeight = static_cast<int>(cell & kMaxHeight);
-            const int height =
-                PatchedHeight(levels[static_cast<std::size_t>(column * kMapRows + row)], oldHeight, seaLevel, reduce);
+            const int height = PatchedHeight(levels[index], oldHeight, seaLevel, reduce);
             changed += height != oldHeight ? 1 : 0;
             cell = static_cast<std::uint8_t>((cell & ~kMaxHeight) | static_cast<unsigned>(height));
         }

@@ -325,26 +325,24 @@ PictureStatus Decoder<Rows>::DecodeRle()
     const std::int64_t height = rows_.Height();
     const std::ptrdiff_t step = rows_.Step();
     // Rows are decoded from the bottom up and never revisited: each is
-    // filled with entry 0 when the data reaches it, and done when the data
-    // leaves it (or ends).
-    std::int64_t y = 0;
-    std::uint8_t* line = nullptr;
-    const auto reach = [&](std::int64_t row) {
+    // filled with entry 0 when the data first reaches it, and done when
+    // the data leaves it (or ends).
+    std::int64_t y = 0;            // the lowest row not done yet
+    std::uint8_t* line = nullptr;  // its place, once it has been filled
+    const auto fill = [&](std::int64_t row) {
+        std::uint8_t* place = rows_.Line(LineOf(row));
+        for (std::int64_t x = 0; x < width; ++x) {
+            place[x * step] = paletteGray_[0];
+        }
+        return place;
+    };
+    const auto finishBelow = [&](std::int64_t row) {
         for (; y < row; ++y) {
             if (line == nullptr) {
-                line = rows_.Line(LineOf(y));
-                for (std::int64_t x = 0; x < width; ++x) {
-                    line[x * step] = paletteGray_[0];
-                }
+                (void)fill(y);
             }
             rows_.Done(LineOf(y));
             line = nullptr;
-        }
-        if (line == nullptr && y < height) {
-            line = rows_.Line(LineOf(y));
-            for (std::int64_t x = 0; x < width; ++x) {
-                line[x * step] = paletteGray_[0];
-            }
         }
     };
     ByteCursor in(data_, size_);
@@ -396,7 +394,10 @@ PictureStatus Decoder<Rows>::DecodeRle()
                 return Corrupt("truncated");
             }
         }
-        reach(row);
+        finishBelow(row);
+        if (line == nullptr) {
+            line = fill(row);
+        }
         for (unsigned i = 0; i < pixels; ++i) {
             unsigned index;
             if (rle8) {
@@ -412,7 +413,7 @@ PictureStatus Decoder<Rows>::DecodeRle()
         }
     }
     // Pixels the data never reached take palette entry 0.
-    reach(height);
+    finishBelow(height);
     return PictureStatus{};
 }
 

@@ -65,7 +65,7 @@ void FittedLevels(const FittedGrays& grays, bool stretch, int topLevel, LevelGri
             continue;
         }
         const std::uint64_t above = grays[cell] - low;
-        levels[cell] = static_cast<std::uint8_t>((2 * above * static_cast<std::uint64_t>(topLevel) + range) / (2 * range));
+        levels[cell] = static_cast<std::uint8_t>((2 * above * static_cast<std::uint64_t>(topLevel) + range) / (std::uint64_t{2} * range));
     }
 }
 

@@ -114,12 +114,12 @@ std::vector<Bytes> Seeds()
         uneven.height = 70;
         uneven.bitDepth = 16;
         uneven.interlaced = true;
-        for (std::size_t i = 0; i < 300 * 70; ++i) {
+        for (std::size_t i = 0; i < std::size_t{300} * 70; ++i) {
             uneven.samples.push_back(static_cast<unsigned>(i * 2749 % 65536));
         }
         seeds.push_back(MakePng(uneven));
         std::string small = "P5 50 20 65535\n";
-        for (std::size_t i = 0; i < 50 * 20; ++i) {
+        for (std::size_t i = 0; i < std::size_t{50} * 20; ++i) {
             small += static_cast<char>(i * 7 % 256);
             small += static_cast<char>(i * 11 % 256);
         }

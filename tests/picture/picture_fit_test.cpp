@@ -25,6 +25,10 @@ struct Wide {
     int width;
     int height;
     std::vector<std::uint16_t> value;
+
+    std::size_t Index(std::int64_t x, std::int64_t y) const { return static_cast<std::size_t>(y * width + x); }
+    std::uint16_t& at(int x, int y) { return value[Index(x, y)]; }
+    std::uint16_t at(int x, int y) const { return value[Index(x, y)]; }
 };
 
 // Made-up terrain: a smooth rise with noise, every value used.
@@ -36,8 +40,7 @@ Wide Terrain(int width, int height, unsigned seed)
         for (int x = 0; x < width; ++x) {
             state = state * 1664525u + 1013904223u;
             const std::uint32_t rise = static_cast<std::uint32_t>((x + y) * 40000 / (width + height));
-            picture.value[static_cast<std::size_t>(y * width + x)] =
-                static_cast<std::uint16_t>(rise + (state >> 16) % 25000);
+            picture.at(x, y) = static_cast<std::uint16_t>(rise + (state >> 16) % 25000);
         }
     }
     return picture;
@@ -64,7 +67,7 @@ FittedGrays ExpectedFit(const Wide& picture)
                 const std::int64_t down = std::min(bottom, y * 64 + 64) - std::max(top, y * 64);
                 for (std::int64_t x = left / 128; x * 128 < right; ++x) {
                     const std::int64_t across = std::min(right, x * 128 + 128) - std::max(left, x * 128);
-                    sum += picture.value[static_cast<std::size_t>(y * w + x)] * across * down;
+                    sum += picture.value[picture.Index(x, y)] * across * down;
                     area += across * down;
                 }
             }
@@ -126,6 +129,8 @@ TEST(PictureFitTest, CellsAreTheAreaWeightedMeansOfTheirRectangles)
         const Fitted fromPgm = Fit(Pgm16(picture));
         ASSERT_EQ(fromPgm.status.result, PictureResult::kOk) << fromPgm.status.reason;
         EXPECT_EQ(fromPgm.grays, expected);
+        EXPECT_EQ(fromPgm.status.width, static_cast<std::uint32_t>(size[0]));
+        EXPECT_EQ(fromPgm.status.height, static_cast<std::uint32_t>(size[1]));
         const Fitted fromPng = Fit(Png16(picture));
         ASSERT_EQ(fromPng.status.result, PictureResult::kOk) << fromPng.status.reason;
         EXPECT_EQ(fromPng.grays, expected);
@@ -144,7 +149,7 @@ TEST(PictureFitTest, ExactReductionIsThePlainMeanOfEachBlock)
     ASSERT_EQ(fitted.status.result, PictureResult::kOk);
     for (int c = 0; c < 128; ++c) {
         for (int r = 0; r < 64; ++r) {
-            const auto at = [&](int x, int y) { return picture.value[static_cast<std::size_t>(y * 256 + x)]; };
+            const auto at = [&](int x, int y) { return picture.at(x, y); };
             const int sum = at(2 * c, 2 * r) + at(2 * c + 1, 2 * r) + at(2 * c, 2 * r + 1) + at(2 * c + 1, 2 * r + 1);
             ASSERT_EQ(fitted.grays[static_cast<std::size_t>(c * 64 + r)], (sum + 2) / 4) << c << ", " << r;
         }
@@ -238,7 +243,7 @@ TEST(PictureFitTest, SixteenBitSamplesKeepTheirPrecision)
     Wide ramp{128, 64, std::vector<std::uint16_t>(kMapCells)};
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 128; ++x) {
-            ramp.value[static_cast<std::size_t>(y * 128 + x)] = static_cast<std::uint16_t>(256 + 2 * x + (y & 1));
+            ramp.at(x, y) = static_cast<std::uint16_t>(256 + 2 * x + (y & 1));
         }
     }
     for (const Bytes& file : {Pgm16(ramp), Png16(ramp)}) {
