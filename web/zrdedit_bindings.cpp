@@ -32,6 +32,7 @@ using namespace zrdconv;
 TerrainMap* editedMap = nullptr;
 std::uint8_t raster[kRasterSize];
 std::uint8_t view[kRasterSize * 4];  // RGBA, the top line first
+std::uint8_t relief[kRasterSize * 4];  // the 3D view's cells: colour and level
 HeightGrid strokeStart;  // the heights as the stroke in progress began
 std::uint8_t* bitmap = nullptr;
 std::size_t bitmapSize = 0;
@@ -127,6 +128,15 @@ static const std::uint8_t* ViewOf(const TerrainMap& map, int reduce, int terrain
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
 {
     return ViewOf(*editedMap, reduce, terrain);
+}
+
+// The 3D view's cells, the top line first: each cell's colour (red,
+// green, blue) and the level it stands at, in the view with or without
+// reduce.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_relief(int reduce)
+{
+    BuildRelief(*editedMap, reduce != 0, relief);
+    return relief;
 }
 
 // The legend's colour, as 0xRRGGBB, of a height (0-31) or of the sea (-1)

@@ -36,6 +36,18 @@ Rgb ShadedTerrainColor(int height, int seaLevel, bool reduce, int rise);
 // The whole view as RGBA pixels, 128 x 64, the top line first.
 void BuildTerrainView(const TerrainMap& map, bool reduce, std::uint8_t* rgba);
 
+// The 3D view's land: each cell stands at the level the view shows (the
+// height, or with reduce the height above the sea) under a flat sea at
+// the sea level (with reduce, at level 0). Its colour is TerrainColor's,
+// unshaded (the 3D view lights the slopes itself), except that without
+// reduce a cell exactly at the sea level is shore, coloured as land of its
+// height: the sea's surface touches it but does not cover it.
+Rgb ReliefColor(int height, int seaLevel, bool reduce);
+
+// The relief of the whole map, 128 x 64 cells, the top line first: 4 bytes
+// a cell, ReliefColor's red, green and blue and the level it stands at.
+void BuildRelief(const TerrainMap& map, bool reduce, std::uint8_t* cells);
+
 }  // namespace zrdconv
 
 #endif

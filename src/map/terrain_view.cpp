@@ -88,4 +88,27 @@ void BuildTerrainView(const TerrainMap& map, bool reduce, std::uint8_t* rgba)
     }
 }
 
+Rgb ReliefColor(int height, int seaLevel, bool reduce)
+{
+    if (!reduce && height == seaLevel) {
+        return TerrainColor(height, seaLevel - 1, false);
+    }
+    return TerrainColor(height, seaLevel, reduce);
+}
+
+void BuildRelief(const TerrainMap& map, bool reduce, std::uint8_t* cells)
+{
+    const int seaLevel = map.SeaLevel();
+    for (int row = 0; row < kMapRows; ++row) {
+        for (int column = 0; column < kMapColumns; ++column, cells += 4) {
+            const int height = map.HeightAt(column, row);
+            const Rgb color = ReliefColor(height, seaLevel, reduce);
+            cells[0] = color.red;
+            cells[1] = color.green;
+            cells[2] = color.blue;
+            cells[3] = static_cast<std::uint8_t>(ShownLevel(height, seaLevel, reduce));
+        }
+    }
+}
+
 }  // namespace zrdconv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -86,6 +87,40 @@ TEST(TerrainViewTest, ReliefAndLayout)
     EXPECT_LT(Brightness(ShadedTerrainColor(10, 1, false, -2)), Brightness(TerrainColor(10, 1, false)));
     EXPECT_EQ(Brightness(ShadedTerrainColor(0, 1, false, 5)), Brightness(TerrainColor(0, 1, false)))
         << "the sea is flat";
+}
+
+// The 3D view's cells: the level shown, and the terrain colour, except that
+// a cell exactly at the sea level is shore in the plain view (the sea's
+// surface lies on it) and sea in the reduced one (it shows level 0).
+TEST(TerrainViewTest, ReliefCellsStandAtTheirLevelInTheirColours)
+{
+    MapBuilder builder(13);
+    builder.SetHeights([](int column, int row) { return (column + 3 * row) % 32; }).SetSeaLevel(9);
+    TerrainMap map;
+    ASSERT_EQ(map.Assign(builder.bytes().data(), builder.bytes().size()), MapResult::kOk);
+    std::vector<std::uint8_t> cells(std::size_t{128} * 64 * 4);
+    for (const bool reduce : {false, true}) {
+        BuildRelief(map, reduce, cells.data());
+        for (int row = 0; row < 64; ++row) {
+            for (int column = 0; column < 128; ++column) {
+                const int height = (column + 3 * row) % 32;
+                const std::uint8_t* cell = cells.data() + 4 * (static_cast<std::size_t>(row) * 128 + static_cast<std::size_t>(column));
+                const int level = reduce ? std::max(height - 9, 0) : height;
+                ASSERT_EQ(cell[3], level) << column << ", " << row << (reduce ? " reduced" : "");
+                const Rgb color{cell[0], cell[1], cell[2]};
+                ASSERT_EQ(Blue(color), reduce ? height <= 9 : height < 9) << column << ", " << row;
+                if (height != 9) {
+                    const Rgb terrain = TerrainColor(height, 9, reduce);
+                    ASSERT_EQ(Brightness(color), Brightness(terrain)) << column << ", " << row;
+                }
+            }
+        }
+    }
+    // The shore is the land of its height: the flat map at height 0 under a
+    // sea level of 0 is meadow, not sea.
+    EXPECT_FALSE(Blue(ReliefColor(0, 0, false)));
+    EXPECT_EQ(Brightness(ReliefColor(9, 9, false)), Brightness(TerrainColor(9, 0, false)));
+    EXPECT_TRUE(Blue(ReliefColor(0, 5, false)));
 }
 
 }  // namespace

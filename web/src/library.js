@@ -72,6 +72,13 @@ export function createLibrary(zrd) {
       const pointer = zrd._zrd_view(reduce ? 1 : 0, terrain ? 1 : 0);
       return new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4), COLUMNS, ROWS);
     },
+    // The 3D view's cells, the top line first: red, green, blue and the
+    // level each stands at. A view of the library's own buffer, valid
+    // until the next call.
+    relief(reduce) {
+      const pointer = zrd._zrd_relief(reduce ? 1 : 0);
+      return zrd.HEAPU8.subarray(pointer, pointer + CELLS * 4);
+    },
     // The legend's colour of a height (or of the sea, -1) as "#rrggbb".
     legendColor: (height, reduce, terrain) =>
       `#${zrd._zrd_legend_color(height, reduce ? 1 : 0, terrain ? 1 : 0).toString(16).padStart(6, "0")}`,

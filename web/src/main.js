@@ -8,6 +8,7 @@ import { History } from "./history.js";
 import { COLUMNS, ROWS, createLibrary } from "./library.js";
 import { attachShortcuts, attachSpace, listShortcuts } from "./shortcuts.js";
 import { Stroke, attachPointer, stepBetween } from "./strokes.js";
+import { createRelief } from "./relief.js";
 import { createView, showMessage } from "./view.js";
 import { createZoom } from "./zoom.js";
 
@@ -15,8 +16,14 @@ const $ = (id) => document.getElementById(id);
 const library = createLibrary(await createZrdEdit());
 const canvas = $("map");
 const heightBox = $("height");
+// The 3D view needs WebGL2: where it cannot be had, its checkbox's place
+// says so, and everything else works as before.
+const has3d = $("relief").getContext("webgl2", { antialias: false, preserveDrawingBuffer: true }) !== null;
+if (!has3d) {
+  $("show-3d-place").textContent = "3D needs WebGL2, which this browser does not offer.";
+}
 const controls = ["import-picture", "save-map", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
-  "fit"].map($).concat([...document.querySelectorAll('input[name="tool"], input[name="brush"], input[name="view"]')]);
+  "fit", ...(has3d ? ["show-3d"] : [])].map($).concat([...document.querySelectorAll('input[name="tool"], input[name="brush"], input[name="view"]')]);
 
 const checked = (name) => Number(document.querySelector(`input[name="${name}"]:checked`).value);
 
@@ -26,6 +33,7 @@ const editor = {
   open: false,
   name: "",
   imported: null,  // ZRDPATCH's "Changed N of 8192 heights." until the map changes
+  relief: null,    // the 3D view, while it is shown
   pointed: null,   // the cell under the pointer
   cursor: [COLUMNS / 2, ROWS / 2],  // the keyboard's cell
   level: Number(heightBox.value),   // the last valid Height
@@ -195,6 +203,25 @@ seaBox.addEventListener("blur", () => view.draw());
 for (const radio of document.querySelectorAll('input[name="view"]')) {
   radio.addEventListener("change", () => view.draw());
 }
+// Show 3D: the relief beside the map (below it on a narrow screen). It is
+// made the first time, and follows every change from then on.
+let relief = null;
+if (has3d) {
+  $("show-3d").addEventListener("change", () => {
+    const start = performance.now();
+    const shown = $("show-3d").checked;
+    $("view-3d").hidden = !shown;
+    relief = relief ?? createRelief(editor, $("relief"));
+    editor.relief = shown ? relief : null;
+    zoom.fit();
+    if (shown) {
+      relief.update();
+      // For the benchmark (web/bench): from the click to the first picture.
+      requestAnimationFrame(() => performance.measure("zrdedit-3d-open", { start, end: performance.now() }));
+    }
+  });
+  $("reset-view").addEventListener("click", () => relief?.reset());
+}
 $("zoom-in").addEventListener("click", () => zoom.zoomIn());
 $("zoom-out").addEventListener("click", () => zoom.zoomOut());
 $("fit").addEventListener("click", () => zoom.fit());
@@ -232,7 +259,7 @@ for (const radio of document.querySelectorAll('input[name="brush"]')) {
 attachPointer(editor, canvas);
 canvas.addEventListener("focus", () => view.pointer());
 canvas.addEventListener("blur", () => view.pointer());
-attachShortcuts(editor, canvas);
+attachShortcuts(editor, canvas, $("relief"));
 attachSpace(editor, canvas);
 listShortcuts($("shortcuts-list"));
 

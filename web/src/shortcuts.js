@@ -5,7 +5,8 @@ const primary = (event) => event.ctrlKey || event.metaKey;  // Ctrl, or Cmd on a
 const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 
 // scope "page": anywhere but while typing in a text or number box; "map":
-// with the map focused; "none": done with the pointer, listed to be known.
+// with the map focused; "relief": with the 3D view focused; "none": done
+// with the pointer, listed to be known.
 export const SHORTCUTS = [
   { keys: "Ctrl+Z (⌘Z on a Mac)", action: "Undo", scope: "page",
     matches: (event) => primary(event) && !event.shiftKey && event.key.toLowerCase() === "z",
@@ -36,6 +37,15 @@ export const SHORTCUTS = [
   { keys: "Ctrl+wheel, or a two-finger pinch", action: "Zoom in or out at the pointer", scope: "none" },
   { keys: "Middle button drag, or Space held and drag", action: "Pan the map", scope: "none" },
   { keys: "Alt+click", action: "Pick the height of a cell, with any tool", scope: "none" },
+  { keys: "Arrow keys", action: "Orbit the 3D view (with it focused)", scope: "relief",
+    matches: (event) => event.key in ARROWS && !primary(event) && !event.altKey,
+    run: (editor, event) => editor.relief?.[{ ArrowLeft: "orbitLeft", ArrowRight: "orbitRight", ArrowUp: "orbitUp",
+      ArrowDown: "orbitDown" }[event.key]]() },
+  { keys: "+ and -", action: "Zoom the 3D view in and out (with it focused)", scope: "relief",
+    matches: (event) => (event.key === "+" || event.key === "=" || event.key === "-") && !primary(event),
+    run: (editor, event) => (event.key === "-" ? editor.relief?.zoomOut() : editor.relief?.zoomIn()) },
+  { keys: "Drag, the wheel, or a two-finger pinch on the 3D view", action: "Orbit and zoom the 3D view",
+    scope: "none" },
   { keys: "Shift+click on Import picture, or Shift held while dropping",
     action: "Choose how to import a 128 × 64 picture (Stretch heights), as for any other size", scope: "none" },
 ];
@@ -47,14 +57,14 @@ function typing(target) {
     target instanceof HTMLTextAreaElement;
 }
 
-export function attachShortcuts(editor, map) {
+export function attachShortcuts(editor, map, relief) {
   document.addEventListener("keydown", (event) => {
     if (document.querySelector("dialog[open]")) {
       return;  // a dialog has the keyboard
     }
-    const onMap = event.target === map;
+    const where = event.target === map ? "map" : event.target === relief ? "relief" : "page";
     for (const shortcut of SHORTCUTS) {
-      if (shortcut.scope === "none" || (shortcut.scope === "map" && !onMap) || !shortcut.matches(event)) {
+      if ((shortcut.scope !== "page" && shortcut.scope !== where) || !shortcut.matches(event)) {
         continue;
       }
       if (typing(event.target) && !primary(event)) {

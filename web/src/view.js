@@ -90,6 +90,7 @@ export function createView(editor) {
     readout();
     outline();
     unsavedMark();
+    editor.relief?.update();
     // For the benchmark (web/bench): how long a redraw takes.
     performance.measure("zrdedit-draw", { start, end: performance.now() });
   }
@@ -110,6 +111,7 @@ export function createView(editor) {
     pointer() {
       readout();
       outline();
+      editor.relief?.mark();
     },
     showMap() {
       $("placeholder").hidden = editor.open;
@@ -124,4 +126,9 @@ export function showMessage(text, kind = "error") {
   const element = $("error");
   element.textContent = text;
   element.className = text === "" ? "" : kind;
+  if (text !== "") {
+    // Sticky once the page is scrolled past it; on a small screen whose
+    // controls fill it, brought into sight.
+    element.scrollIntoView({ block: "nearest" });
+  }
 }

@@ -262,6 +262,45 @@ export function previewPixels(page) {
   });
 }
 
+// The 3D view's picture as the screen shows it, after the next frame:
+// { width, height, data } with 4 bytes a pixel, the top line first.
+export async function reliefPicture(page) {
+  await nextFrame(page);
+  const { width, height, base64 } = await page.evaluate(() => {
+    const relief = document.getElementById("relief");
+    const copy = document.createElement("canvas");
+    copy.width = relief.width;
+    copy.height = relief.height;
+    const context = copy.getContext("2d");
+    context.drawImage(relief, 0, 0);
+    const image = context.getImageData(0, 0, copy.width, copy.height);
+    let binary = "";
+    for (let i = 0; i < image.data.length; i += 0x8000) {
+      binary += String.fromCharCode(...image.data.subarray(i, i + 0x8000));
+    }
+    return { width: image.width, height: image.height, base64: btoa(binary) };
+  });
+  return { width, height, data: Buffer.from(base64, "base64") };
+}
+
+// Where two pictures of the 3D view differ: how many pixels, and their
+// centre, as fractions of the width and height.
+export function difference(before, after) {
+  let count = 0;
+  let x = 0;
+  let y = 0;
+  for (let i = 0; i < before.data.length; i += 4) {
+    if (before.data[i] !== after.data[i] || before.data[i + 1] !== after.data[i + 1] ||
+        before.data[i + 2] !== after.data[i + 2]) {
+      const pixel = i / 4;
+      count += 1;
+      x += pixel % before.width;
+      y += Math.floor(pixel / before.width);
+    }
+  }
+  return count === 0 ? { count } : { count, x: x / count / before.width, y: y / count / before.height };
+}
+
 // Clicks a button that downloads, and returns what it saved.
 export async function download(page, buttonName) {
   const count = await page.evaluate(() => window.downloads.length);

@@ -8,9 +8,9 @@ import { after, before, describe, test } from "node:test";
 
 import {
   ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, chooseFile, click,
-  clickCell, closingAsks, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture,
+  clickCell, closingAsks, difference, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture,
   importThroughDialog, launch, memoryGrowth, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press,
-  previewPixels, readout, rendererMemory, sample, statusText, strokes, touch, zrdconv, zrdpatch,
+  previewPixels, readout, reliefPicture, rendererMemory, sample, statusText, strokes, touch, zrdconv, zrdpatch,
 } from "./support.mjs";
 
 const skip = missing();
@@ -700,6 +700,180 @@ for (const engine of ENGINES) {
       await click(page, "Set");
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.evaluate(() => document.querySelector('input[name="tool"]:checked').value), "1");
+    });
+
+    // ---- The 3D view: Chromium draws it with its software WebGL2; an
+    // engine without WebGL2 (Firefox headless here) says so instead.
+    const has3d = () => page.evaluate(() => document.getElementById("show-3d") !== null);
+
+    async function show3d(map, seaLevelName = "flat.zrd") {
+      await openMap(page, map, seaLevelName);
+      if (!(await page.evaluate(() => document.getElementById("show-3d").checked))) {
+        await click(page, "Show 3D");
+      }
+      await page.mouse.move(1, 1);  // the pointer off the map: no cell marked
+      return reliefPicture(page);
+    }
+
+    const pixelAt = (picture, fx, fy) => {
+      const at = 4 * (Math.floor(fy * picture.height) * picture.width + Math.floor(fx * picture.width));
+      return picture.data.slice(at, at + 3);
+    };
+
+    test("without WebGL2 the 3D view's place says so, and the rest works", async (t) => {
+      await fresh();
+      if (engine === "chromium") {
+        assert.equal(await has3d(), true, "Chromium's software WebGL2 draws the 3D view here");
+        t.skip("this engine has WebGL2");
+        return;
+      }
+      if (await has3d()) {
+        t.skip("this engine has WebGL2");
+        return;
+      }
+      assert.equal(await page.evaluate(() => document.getElementById("show-3d-place").textContent),
+        "3D needs WebGL2, which this browser does not offer.");
+      assert.equal(await page.evaluate(() => document.getElementById("view-3d").hidden), true);
+      await openMap(page, sample("island.zrd"));
+      await choose({ tool: "Set", height: 20 });
+      await clickCell(page, 5, 5);
+      assert.equal(heightAt(await saved(), 5, 5), 20);
+    });
+
+    test("3D: land and sea in their colours, following the sea level and the Reduce box", async (t) => {
+      await fresh();
+      if (!(await has3d())) {
+        t.skip("no WebGL2 in this engine");
+        return;
+      }
+      // A flat map at height 0 with the sea at 0 is land; the sea at 5
+      // covers it.
+      const land = await show3d(flatMap(0, 0));
+      const [red, green, blue] = pixelAt(land, 0.5, 0.6);
+      assert.ok(green > blue && green > red, `land is green: ${[red, green, blue]}`);
+      await page.evaluate(() => {
+        const box = document.getElementById("sea-level");
+        box.value = "5";
+        box.dispatchEvent(new Event("input", { bubbles: true }));
+        box.dispatchEvent(new Event("change", { bubbles: true }));
+      });
+      const sea = await reliefPicture(page);
+      const [sr, sg, sb] = pixelAt(sea, 0.5, 0.6);
+      assert.ok(sb > sg && sb > sr + 60, `the sea is blue: ${[sr, sg, sb]}`);
+      // Undo takes the sea back; Reduce shows the reduced terrain (levels
+      // above the sea), and unticked, the same picture again.
+      await click(page, "Undo");
+      await page.mouse.move(1, 1);
+      assert.deepEqual((await reliefPicture(page)).data, land.data, "the sea level undone");
+      const hills = await show3d(flatMap(12, 4));
+      await choose({ reduce: true });
+      await page.mouse.move(1, 1);
+      const reduced = await reliefPicture(page);
+      assert.ok(difference(hills, reduced).count > 1000, "the reduced relief is lower");
+      await choose({ reduce: false });
+      await page.mouse.move(1, 1);
+      assert.deepEqual((await reliefPicture(page)).data, hills.data);
+    });
+
+    test("3D: a peak stands where the camera puts it, moves when orbiting, and goes with Undo", async (t) => {
+      await fresh();
+      if (!(await has3d())) {
+        t.skip("no WebGL2 in this engine");
+        return;
+      }
+      const flat = await show3d(flatMap(0, 0));
+      await choose({ tool: "Set", height: 31 });
+      const peakAt = async ([column, row]) => {
+        await clickCell(page, column, row);
+        await page.mouse.move(1, 1);
+        const seen = difference(flat, await reliefPicture(page));
+        await click(page, "Undo");
+        await page.mouse.move(1, 1);
+        assert.deepEqual((await reliefPicture(page)).data, flat.data, `undone, the peak at ${column}, ${row} is gone`);
+        return seen;
+      };
+      // From the south: east is right, west left, north further up.
+      const east = await peakAt([110, 32]);
+      const west = await peakAt([17, 32]);
+      const north = await peakAt([64, 4]);
+      const south = await peakAt([64, 60]);
+      for (const seen of [east, west, north, south]) {
+        assert.ok(seen.count > 20, `a peak shows: ${seen.count} pixels`);
+      }
+      assert.ok(east.x > 0.6 && west.x < 0.4, `east ${east.x}, west ${west.x}`);
+      assert.ok(Math.abs(north.x - 0.5) < 0.05 && Math.abs(south.x - 0.5) < 0.05);
+      assert.ok(north.y < south.y, `north ${north.y} above south ${south.y}`);
+      // Half way round (the arrow keys, 7.5 degrees each), east is left.
+      await focus(page, "relief");
+      for (let i = 0; i < 24; ++i) {
+        await page.keyboard.press("ArrowLeft");
+      }
+      await page.mouse.move(1, 1);
+      const turned = await reliefPicture(page);
+      await clickCell(page, 110, 32);
+      await page.mouse.move(1, 1);
+      const eastTurned = difference(turned, await reliefPicture(page));
+      assert.ok(eastTurned.count > 20 && eastTurned.x < 0.4, `east after half a turn: ${eastTurned.x}`);
+      // The cell under the pointer in the flat map is marked.
+      const point = await cellPoint(page, 30, 20);
+      await page.mouse.move(point.x, point.y);
+      const marked = difference(await reliefPicture(page), (await (async () => {
+        await page.mouse.move(1, 1);
+        return reliefPicture(page);
+      })()));
+      assert.ok(marked.count > 10, "the pointed cell is marked");
+    });
+
+    test("3D: orbit, zoom and Reset view, by pointer, wheel and keys", async (t) => {
+      await fresh();
+      if (!(await has3d())) {
+        t.skip("no WebGL2 in this engine");
+        return;
+      }
+      const first = await show3d(sample("island.zrd"), "island.zrd");
+      assert.equal(await page.evaluate(() => document.getElementById("relief").getAttribute("aria-label")), "3D view");
+      const box = await page.evaluate(() => {
+        const { left, top, width, height } = document.getElementById("relief").getBoundingClientRect();
+        return { x: left + width / 2, y: top + height / 2 };
+      });
+      const changes = [
+        ["a drag", async () => {
+          await page.mouse.move(box.x, box.y);
+          await page.mouse.down();
+          await page.mouse.move(box.x + 60, box.y + 20, { steps: 4 });
+          await page.mouse.up();
+        }],
+        ["the wheel", async () => {
+          await page.mouse.move(box.x, box.y);
+          await page.mouse.wheel(0, -300);
+        }],
+        ["+", async () => { await focus(page, "relief"); await page.keyboard.press("+"); }],
+        ["-", async () => { await focus(page, "relief"); await page.keyboard.press("-"); }],
+        ["ArrowUp", async () => { await focus(page, "relief"); await page.keyboard.press("ArrowDown"); }],
+      ];
+      for (const [name, change] of changes) {
+        await change();
+        await page.mouse.move(1, 1);
+        assert.ok(difference(first, await reliefPicture(page)).count > 1000, `${name} changes the view`);
+        await click(page, "Reset view");
+        await page.mouse.move(1, 1);
+        assert.deepEqual((await reliefPicture(page)).data, first.data, `Reset view after ${name}`);
+      }
+      // Beside the map on a wide screen, below it on a narrow one.
+      const places = await page.evaluate(() => {
+        const map = document.getElementById("drop-zone").getBoundingClientRect();
+        const relief = document.getElementById("relief").getBoundingClientRect();
+        return { beside: relief.left >= map.right, below: relief.top >= map.bottom };
+      });
+      assert.deepEqual(places, { beside: true, below: false });
+      await fresh({ width: 390, height: 844, touch: true });
+      await show3d(sample("island.zrd"), "island.zrd");
+      const narrow = await page.evaluate(() => {
+        const map = document.getElementById("drop-zone").getBoundingClientRect();
+        const relief = document.getElementById("relief").getBoundingClientRect();
+        return { below: relief.top >= map.bottom, inside: relief.right <= window.innerWidth };
+      });
+      assert.deepEqual(narrow, { below: true, inside: true });
     });
 
     test("axe finds no violation in either colour scheme, with a map, an error and each dialog", async () => {

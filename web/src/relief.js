@@ -1,0 +1,320 @@
+// The 3D view: the map as a lit relief under a translucent sea, drawn with
+// WebGL2 and nothing else. The library gives each cell's colour and the
+// level it stands at (zrd_relief); this module turns them into triangles,
+// and the pointer, the wheel and the keys into a camera.
+import { COLUMNS, ROWS } from "./library.js";
+
+const RISE = 0.6;        // a level's height, in cells: 31 levels stand 18.6 cells over a 128 x 64 map
+const SEA_GAP = 0.02;    // in levels: the sea lies just under cells at its level, just over level 0 reduced
+const SEA = [0.16, 0.42, 0.86, 0.62];
+const MARK = [1, 0.15, 0.75, 1];
+const LIGHT = normalize([-0.5, 0.8, -0.35]);  // from the north-west, above
+const HOME = { yaw: 0, pitch: 0.8, distance: 118 };  // from the south, looking north
+const LIMITS = { pitch: [0.15, 1.5], distance: [40, 420] };
+const ORBIT_STEP = Math.PI / 24;  // an arrow key: 7.5 degrees
+const ZOOM_STEP = 1.15;
+
+const SURFACE_VERTEX = `#version 300 es
+uniform sampler2D cells;
+uniform mat4 camera;
+uniform float rise;
+uniform ivec2 marked;
+out vec3 colour;
+out vec3 normal;
+float heightAt(ivec2 cell) {
+  return texelFetch(cells, clamp(cell, ivec2(0), ivec2(${COLUMNS - 1}, ${ROWS - 1})), 0).a * 255.0 * rise;
+}
+void main() {
+  ivec2 cell = ivec2(gl_VertexID % ${COLUMNS}, gl_VertexID / ${COLUMNS});
+  vec4 texel = texelFetch(cells, cell, 0);
+  gl_Position = camera * vec4(float(cell.x) - ${((COLUMNS - 1) / 2).toFixed(1)}, texel.a * 255.0 * rise,
+                              float(cell.y) - ${((ROWS - 1) / 2).toFixed(1)}, 1.0);
+  normal = vec3(heightAt(cell - ivec2(1, 0)) - heightAt(cell + ivec2(1, 0)), 2.0,
+                heightAt(cell - ivec2(0, 1)) - heightAt(cell + ivec2(0, 1)));
+  colour = cell == marked ? vec3(${MARK.slice(0, 3).join(", ")}) : texel.rgb;
+}`;
+
+const SURFACE_FRAGMENT = `#version 300 es
+precision mediump float;
+uniform vec3 light;
+in vec3 colour;
+in vec3 normal;
+out vec4 fragment;
+void main() {
+  fragment = vec4(min(colour * (0.45 + 0.7 * max(dot(normalize(normal), light), 0.0)), 1.0), 1.0);
+}`;
+
+// A flat shape of four corners, in one colour: the sea, the marker.
+const FLAT_VERTEX = `#version 300 es
+uniform mat4 camera;
+uniform vec3 corners[4];
+void main() {
+  gl_Position = camera * vec4(corners[gl_VertexID], 1.0);
+}`;
+
+const FLAT_FRAGMENT = `#version 300 es
+precision mediump float;
+uniform vec4 paint;
+out vec4 fragment;
+void main() {
+  fragment = paint;
+}`;
+
+function normalize([x, y, z]) {
+  const length = Math.hypot(x, y, z);
+  return [x / length, y / length, z / length];
+}
+
+// Column-major 4 x 4 matrices, as WebGL takes them.
+function multiply(a, b) {
+  const out = new Float32Array(16);
+  for (let column = 0; column < 4; ++column) {
+    for (let row = 0; row < 4; ++row) {
+      let sum = 0;
+      for (let k = 0; k < 4; ++k) {
+        sum += a[k * 4 + row] * b[column * 4 + k];
+      }
+      out[column * 4 + row] = sum;
+    }
+  }
+  return out;
+}
+
+function perspective(fieldOfView, aspect, near, far) {
+  const f = 1 / Math.tan(fieldOfView / 2);
+  return new Float32Array([f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far + near) / (near - far), -1,
+    0, 0, (2 * far * near) / (near - far), 0]);
+}
+
+function lookAt(eye, target) {
+  const z = normalize([eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]]);
+  const x = normalize([z[2], 0, -z[0]]);  // up is +y
+  const y = [z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]];
+  const dot = (a) => a[0] * eye[0] + a[1] * eye[1] + a[2] * eye[2];
+  return new Float32Array([x[0], y[0], z[0], 0, x[1], y[1], z[1], 0, x[2], y[2], z[2], 0, -dot(x), -dot(y), -dot(z), 1]);
+}
+
+function compile(gl, vertexSource, fragmentSource) {
+  const program = gl.createProgram();
+  for (const [type, source] of [[gl.VERTEX_SHADER, vertexSource], [gl.FRAGMENT_SHADER, fragmentSource]]) {
+    const shader = gl.createShader(type);
+    gl.shaderSource(shader, source);
+    gl.compileShader(shader);
+    if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) {
+      throw new Error(`3D view: ${gl.getShaderInfoLog(shader)}`);
+    }
+    gl.attachShader(program, shader);
+  }
+  gl.linkProgram(program);
+  if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
+    throw new Error(`3D view: ${gl.getProgramInfoLog(program)}`);
+  }
+  const uniforms = {};
+  for (let i = 0; i < gl.getProgramParameter(program, gl.ACTIVE_UNIFORMS); ++i) {
+    const { name } = gl.getActiveUniform(program, i);
+    uniforms[name.replace("[0]", "")] = gl.getUniformLocation(program, name);
+  }
+  return { program, uniforms };
+}
+
+// The 3D view on `canvas`, or null where WebGL2 cannot be had.
+export function createRelief(editor, canvas) {
+  const gl = canvas.getContext("webgl2", { antialias: false, preserveDrawingBuffer: true });
+  if (!gl) {
+    return null;
+  }
+  const surface = compile(gl, SURFACE_VERTEX, SURFACE_FRAGMENT);
+  const flat = compile(gl, FLAT_VERTEX, FLAT_FRAGMENT);
+
+  // Two triangles between each four neighbouring cells.
+  const indices = new Uint16Array((COLUMNS - 1) * (ROWS - 1) * 6);
+  let at = 0;
+  for (let row = 0; row < ROWS - 1; ++row) {
+    for (let column = 0; column < COLUMNS - 1; ++column) {
+      const corner = row * COLUMNS + column;
+      indices.set([corner, corner + COLUMNS, corner + 1, corner + 1, corner + COLUMNS, corner + COLUMNS + 1], at);
+      at += 6;
+    }
+  }
+  const vertexArray = gl.createVertexArray();
+  gl.bindVertexArray(vertexArray);
+  gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STATIC_DRAW);
+  const texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, COLUMNS, ROWS);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+
+  let camera = { ...HOME };
+  let cells = null;      // the relief's bytes as last uploaded, to see whether they changed
+  let seaLevel = 0;
+  let reduce = false;
+  let pending = false;
+
+  function matrix() {
+    const width = canvas.width;
+    const height = canvas.height;
+    const target = [0, 4, 0];
+    const eye = [target[0] + camera.distance * Math.sin(camera.yaw) * Math.cos(camera.pitch),
+      target[1] + camera.distance * Math.sin(camera.pitch),
+      target[2] + camera.distance * Math.cos(camera.yaw) * Math.cos(camera.pitch)];
+    return multiply(perspective(Math.PI / 4, width / height, 1, 2000), lookAt(eye, target));
+  }
+
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+  }
+
+  function flatShape(view, corners, paint) {
+    gl.uniformMatrix4fv(flat.uniforms.camera, false, view);
+    gl.uniform3fv(flat.uniforms.corners, corners.flat());
+    gl.uniform4fv(flat.uniforms.paint, paint);
+    gl.drawArrays(gl.TRIANGLE_FAN, 0, 4);
+  }
+
+  function draw() {
+    const start = performance.now();
+    fitCanvas();
+    gl.viewport(0, 0, canvas.width, canvas.height);
+    gl.depthMask(true);  // the last sea left it off, and clearing the depth needs it
+    gl.clearColor(0.55, 0.7, 0.86, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+    gl.enable(gl.DEPTH_TEST);
+    gl.disable(gl.BLEND);
+    const view = matrix();
+    const mark = editor.pointed ?? (document.activeElement === document.getElementById("map") ? editor.cursor : null);
+
+    gl.useProgram(surface.program);
+    gl.bindVertexArray(vertexArray);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.uniform1i(surface.uniforms.cells, 0);
+    gl.uniformMatrix4fv(surface.uniforms.camera, false, view);
+    gl.uniform1f(surface.uniforms.rise, RISE);
+    gl.uniform3fv(surface.uniforms.light, LIGHT);
+    gl.uniform2i(surface.uniforms.marked, mark ? mark[0] : -1, mark ? mark[1] : -1);
+    gl.drawElements(gl.TRIANGLES, indices.length, gl.UNSIGNED_SHORT, 0);
+
+    gl.useProgram(flat.program);
+    if (mark) {
+      // A post over the marked cell, seen from every side.
+      const [column, row] = mark;
+      const x = column - (COLUMNS - 1) / 2;
+      const z = row - (ROWS - 1) / 2;
+      const foot = cells[(row * COLUMNS + column) * 4 + 3] * RISE;
+      for (const [dx, dz] of [[0.6, 0], [0, 0.6]]) {
+        flatShape(view, [[x - dx, foot, z - dz], [x + dx, foot, z + dz], [x + dx, foot + 6, z + dz],
+          [x - dx, foot + 6, z - dz]], MARK);
+      }
+    }
+    // The sea over everything below its level (reduced: over level 0),
+    // translucent; a plain view at sea level 0 has none.
+    if (reduce || seaLevel > 0) {
+      const y = (reduce ? SEA_GAP : Math.min(seaLevel, 32) - SEA_GAP) * RISE;
+      const x = (COLUMNS - 1) / 2;
+      const z = (ROWS - 1) / 2;
+      gl.enable(gl.BLEND);
+      gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ZERO, gl.ONE);  // the canvas stays opaque
+      gl.depthMask(false);
+      // Its surface, and its sides down to level 0 along the map's edges.
+      flatShape(view, [[-x, y, -z], [x, y, -z], [x, y, z], [-x, y, z]], SEA);
+      for (const [a, b] of [[[-x, -z], [x, -z]], [[x, -z], [x, z]], [[x, z], [-x, z]], [[-x, z], [-x, -z]]]) {
+        flatShape(view, [[a[0], 0, a[1]], [b[0], 0, b[1]], [b[0], y, b[1]], [a[0], y, a[1]]], SEA);
+      }
+    }
+    performance.measure("zrdedit-3d-draw", { start, end: performance.now() });
+  }
+
+  // Takes the map as it is now: the relief's cells and the sea.
+  function take() {
+    const relief = editor.library.relief(editor.reduce());
+    seaLevel = editor.library.seaLevel();
+    reduce = editor.reduce();
+    if (cells === null || !cells.every((value, i) => value === relief[i])) {
+      cells = relief.slice();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, COLUMNS, ROWS, gl.RGBA, gl.UNSIGNED_BYTE, cells);
+    }
+  }
+
+  function request() {
+    if (!pending) {
+      pending = true;
+      requestAnimationFrame(() => {
+        pending = false;
+        draw();
+      });
+    }
+  }
+
+  function orbit(yaw, pitch) {
+    camera.yaw += yaw;
+    camera.pitch = Math.min(LIMITS.pitch[1], Math.max(LIMITS.pitch[0], camera.pitch + pitch));
+    request();
+  }
+
+  function zoom(factor) {
+    camera.distance = Math.min(LIMITS.distance[1], Math.max(LIMITS.distance[0], camera.distance * factor));
+    request();
+  }
+
+  // Dragging orbits; two pointers pinch to zoom; the wheel zooms.
+  const pointers = new Map();
+  canvas.addEventListener("pointerdown", (event) => {
+    canvas.setPointerCapture(event.pointerId);
+    pointers.set(event.pointerId, [event.clientX, event.clientY]);
+  });
+  canvas.addEventListener("pointermove", (event) => {
+    const last = pointers.get(event.pointerId);
+    if (!last) {
+      return;
+    }
+    const now = [event.clientX, event.clientY];
+    if (pointers.size === 1) {
+      orbit(-(now[0] - last[0]) * 0.01, (now[1] - last[1]) * 0.01);
+    } else if (pointers.size === 2) {
+      const [other] = [...pointers].filter(([id]) => id !== event.pointerId).map(([, point]) => point);
+      const before = Math.hypot(last[0] - other[0], last[1] - other[1]);
+      const after = Math.hypot(now[0] - other[0], now[1] - other[1]);
+      if (before > 0 && after > 0) {
+        zoom(before / after);
+      }
+    }
+    pointers.set(event.pointerId, now);
+  });
+  for (const type of ["pointerup", "pointercancel"]) {
+    canvas.addEventListener(type, (event) => pointers.delete(event.pointerId));
+  }
+  canvas.addEventListener("wheel", (event) => {
+    event.preventDefault();
+    zoom(Math.exp(event.deltaY * 0.001));
+  }, { passive: false });
+  new ResizeObserver(() => request()).observe(canvas);
+
+  return {
+    // After any change of the map or the view: drawn at the next frame.
+    update() {
+      take();
+      request();
+    },
+    // The pointed cell moved.
+    mark: request,
+    orbitLeft: () => orbit(-ORBIT_STEP, 0),
+    orbitRight: () => orbit(ORBIT_STEP, 0),
+    orbitUp: () => orbit(0, ORBIT_STEP),
+    orbitDown: () => orbit(0, -ORBIT_STEP),
+    zoomIn: () => zoom(1 / ZOOM_STEP),
+    zoomOut: () => zoom(ZOOM_STEP),
+    reset() {
+      camera = { ...HOME };
+      request();
+    },
+  };
+}
