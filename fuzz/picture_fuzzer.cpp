@@ -59,10 +59,10 @@ void CheckFit(const std::uint8_t* data, std::size_t size, const std::uint8_t* pl
     }
     if (plainGrays != nullptr) {
         Check(status.result == PictureResult::kOk, "a picture read plainly is fitted too");
-        for (int x = 0; x < kWidth; ++x) {
-            for (int y = 0; y < kHeight; ++y) {
-                Check(zrdconv::GrayOfWide(first[static_cast<std::size_t>(x * kHeight + y)]) ==
-                          plainGrays[y * kWidth + x],
+        std::size_t cell = 0;  // column by column, as the map keeps them
+        for (std::size_t x = 0; x < std::size_t{kWidth}; ++x) {
+            for (std::size_t y = 0; y < std::size_t{kHeight}; ++y, ++cell) {
+                Check(zrdconv::GrayOfWide(first[cell]) == plainGrays[y * std::size_t{kWidth} + x],
                       "a map-sized picture is fitted to the grays of its plain read");
             }
         }
