@@ -2,7 +2,8 @@
 // test): the page's size; opening a map and drawing it; the redraw after a
 // brush step, from the pointer event to the drawn canvas; and on a
 // 20,000,000-byte map, what 220 strokes of brush 5 add to the renderer's
-// memory and how long their redraws take.
+// memory and how long their redraws take; the 3D view's opening, redraw
+// and orbiting.
 //
 //   node web/bench/page-benchmark.mjs [PAGE]     (default build-web/zrdedit.html)
 import { statSync } from "node:fs";
@@ -130,6 +131,72 @@ try {
   const bigDraws = await draws(big);
   await big.close();
 
+  // The 3D view at 800 x 400: opening it (the first time in a page, its
+  // shaders compiled), the redraw after a brush step, and orbiting. Each
+  // figure runs to the picture itself: a pixel read back waits for the
+  // renderer to finish.
+  const opens3d = [];
+  let view3d = null;
+  for (let i = 0; i < 5; ++i) {
+    view3d = await openPage(browser, { width: 1900, height: 1000 });
+    await openMap(view3d, island, "island.zrd");
+    opens3d.push(await view3d.evaluate(async () => {
+      window.finish3d = () => {
+        const gl = document.getElementById("relief").getContext("webgl2");
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+      };
+      document.getElementById("relief").style.width = "802px";  // 800 x 400 inside its border
+      const start = performance.now();
+      document.getElementById("show-3d").click();
+      await new Promise((resolve) => requestAnimationFrame(resolve));  // after the 3D view's own frame
+      window.finish3d();
+      return performance.now() - start;
+    }));
+    if (i < 4) {
+      await view3d.close();
+    }
+  }
+  const size3d = await view3d.evaluate(() => [document.getElementById("relief").width,
+    document.getElementById("relief").height]);
+  await chooseBrush(view3d);
+  await view3d.evaluate(() => {
+    window.benchmark = { latencies: [], pending: [] };
+    document.getElementById("map").addEventListener("pointermove",
+      (event) => window.benchmark.pending.push(event.timeStamp), { capture: true });
+    new PerformanceObserver((list) => {
+      if (list.getEntriesByName("zrdedit-3d-draw").length > 0) {
+        window.finish3d();
+        const end = performance.now();
+        for (const start of window.benchmark.pending.splice(0)) {
+          window.benchmark.latencies.push(end - start);
+        }
+      }
+    }).observe({ entryTypes: ["measure"] });
+  });
+  const from = await cellPoint(view3d, 30, 20);
+  await view3d.mouse.move(from.x, from.y);
+  await view3d.mouse.down();
+  for (let i = 0; i < 100; ++i) {
+    const point = await cellPoint(view3d, 30 + (i % 60), 20 + Math.floor(i / 60) * 10);
+    await view3d.mouse.move(point.x, point.y);
+    await nextFrame(view3d);
+  }
+  await view3d.mouse.up();
+  const steps3d = await view3d.evaluate(() => window.benchmark.latencies);
+  const fps = await view3d.evaluate(async () => {
+    const relief = document.getElementById("relief");
+    relief.focus();
+    const frames = 120;
+    const start = performance.now();
+    for (let i = 0; i < frames; ++i) {
+      relief.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft", bubbles: true }));
+      await new Promise((resolve) => requestAnimationFrame(resolve));  // after the orbit's frame
+      window.finish3d();
+    }
+    return frames / ((performance.now() - start) / 1000);
+  });
+  await view3d.close();
+
   const size = statSync(pagePath).size;
   const verdict = (value, limit) => (value <= limit ? "met" : "MISSED");
   const mb = (value) => `${(value / 1048576).toFixed(1)} MB`;
@@ -153,6 +220,11 @@ try {
   }
   console.log(`Fill of the whole map, to the drawn map, median / max ${ms(median(fills))} / ${ms(max(fills))} ` +
     `(target <= 16 ms): ${verdict(max(fills), 16)}`);
+  console.log(`3D view (${size3d.join(" x ")}): open it, median / max ${ms(median(opens3d))} / ` +
+    `${ms(max(opens3d))} (target <= 100 ms): ${verdict(max(opens3d), 100)}`);
+  console.log(`3D view: brush step to the 3D picture, median / max ${ms(median(steps3d))} / ` +
+    `${ms(max(steps3d))} (target <= 33 ms): ${verdict(max(steps3d), 33)}`);
+  console.log(`3D view: orbiting ${fps.toFixed(1)} frames per second (target >= 30): ${fps >= 30 ? "met" : "MISSED"}`);
   console.log(`(${OPENS} opens, ${stepDraws.length} redraws, ${latencies.length} brush steps, ` +
     `${bigDraws.length} redraws on the 20 MB map)`);
 } finally {

@@ -203,10 +203,14 @@ seaBox.addEventListener("blur", () => view.draw());
 for (const radio of document.querySelectorAll('input[name="view"]')) {
   radio.addEventListener("change", () => view.draw());
 }
-// Show 3D: the relief beside the map (below it on a narrow screen). It is
-// made the first time, and follows every change from then on.
+// Show 3D: the relief beside the map (below it on a narrow screen). Its
+// shaders are compiled while the page is idle after loading, so that it
+// opens at once; from then on it follows every change.
 let relief = null;
 if (has3d) {
+  (window.requestIdleCallback ?? setTimeout)(() => {
+    relief = relief ?? createRelief(editor, $("relief"));
+  });
   $("show-3d").addEventListener("change", () => {
     const start = performance.now();
     const shown = $("show-3d").checked;

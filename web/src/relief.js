@@ -299,10 +299,11 @@ export function createRelief(editor, canvas) {
   new ResizeObserver(() => request()).observe(canvas);
 
   return {
-    // After any change of the map or the view: drawn at the next frame.
+    // After any change of the map or the view, from the map's own redraw:
+    // drawn with it, in the same frame.
     update() {
       take();
-      request();
+      draw();
     },
     // The pointed cell moved.
     mark: request,

@@ -147,9 +147,12 @@ for (const engine of ENGINES) {
         mkdirSync(path.dirname(shot), { recursive: true });
         await choose({ reduce: false });
         await click(page, "Terrain");
+        await click(page, "Show 3D");
+        await page.mouse.move(1, 1);
         await page.evaluate(() => window.scrollTo(0, 0));
         await nextFrame(page);
         await page.screenshot(shot);
+        await click(page, "Show 3D");
         await click(page, "Gray");
       }
     });
@@ -766,6 +769,17 @@ for (const engine of ENGINES) {
       await page.mouse.move(1, 1);
       assert.deepEqual((await reliefPicture(page)).data, land.data, "the sea level undone");
       const hills = await show3d(flatMap(12, 4));
+      assert.ok(difference(land, hills).count > 1000, "opening a map redraws it");
+      // An import gives the picture of the map it makes, opened afresh.
+      const picture = pgm((x, y) => ((x >> 3) + (y >> 3)) % 2 === 0 ? 200 : 40, 64, 32);
+      await importThroughDialog(page, picture, "checks.pgm");
+      await click(page, "Import");
+      await page.until(() => document.getElementById("status").textContent.includes("Changed"));
+      await page.mouse.move(1, 1);
+      const imported = await reliefPicture(page);
+      assert.deepEqual(imported.data, (await show3d(zrdpatch(flatMap(12, 4), picture, false, ["/f"]).map)).data,
+        "an import redraws it");
+      await show3d(flatMap(12, 4));
       await choose({ reduce: true });
       await page.mouse.move(1, 1);
       const reduced = await reliefPicture(page);
@@ -884,8 +898,11 @@ for (const engine of ENGINES) {
           dark ? "rgb(18, 18, 18)" : "rgb(255, 255, 255)", `the page is in the ${scheme} scheme`);
         assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, empty`);
         await openMap(page, sample("island.zrd"));
+        if (await has3d()) {
+          await click(page, "Show 3D");
+        }
         await importPicture(page, Buffer.from("not a picture"), "bad.png");
-        assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, a map and an error`);
+        assert.deepEqual(await accessibilityViolations(page), [], `${scheme}, a map, the 3D view and an error`);
         await choose({ tool: "Set", height: 2 });
         await clickCell(page, 3, 3);
         await chooseFile(page, "open-map", sample("ramp.zrd"), "ramp.zrd");
