@@ -18,9 +18,9 @@ const SURFACE_VERTEX = `#version 300 es
 uniform sampler2D cells;
 uniform mat4 camera;
 uniform float rise;
+uniform vec3 light;
 uniform ivec2 marked;
 out vec3 colour;
-out vec3 normal;
 float heightAt(ivec2 cell) {
   return texelFetch(cells, clamp(cell, ivec2(0), ivec2(${COLUMNS - 1}, ${ROWS - 1})), 0).a * 255.0 * rise;
 }
@@ -29,19 +29,20 @@ void main() {
   vec4 texel = texelFetch(cells, cell, 0);
   gl_Position = camera * vec4(float(cell.x) - ${((COLUMNS - 1) / 2).toFixed(1)}, texel.a * 255.0 * rise,
                               float(cell.y) - ${((ROWS - 1) / 2).toFixed(1)}, 1.0);
-  normal = vec3(heightAt(cell - ivec2(1, 0)) - heightAt(cell + ivec2(1, 0)), 2.0,
-                heightAt(cell - ivec2(0, 1)) - heightAt(cell + ivec2(0, 1)));
-  colour = cell == marked ? vec3(${MARK.slice(0, 3).join(", ")}) : texel.rgb;
+  // Lit at each cell, from the slope between its neighbours; the
+  // triangles between cells blend their corners.
+  vec3 normal = normalize(vec3(heightAt(cell - ivec2(1, 0)) - heightAt(cell + ivec2(1, 0)), 2.0,
+                               heightAt(cell - ivec2(0, 1)) - heightAt(cell + ivec2(0, 1))));
+  colour = cell == marked ? vec3(${MARK.slice(0, 3).join(", ")})
+                          : min(texel.rgb * (0.45 + 0.7 * max(dot(normal, light), 0.0)), 1.0);
 }`;
 
 const SURFACE_FRAGMENT = `#version 300 es
 precision mediump float;
-uniform vec3 light;
 in vec3 colour;
-in vec3 normal;
 out vec4 fragment;
 void main() {
-  fragment = vec4(min(colour * (0.45 + 0.7 * max(dot(normalize(normal), light), 0.0)), 1.0), 1.0);
+  fragment = vec4(colour, 1.0);
 }`;
 
 // A flat shape of four corners, in one colour: the sea, the marker.
@@ -126,15 +127,16 @@ export function createRelief(editor, canvas) {
   const surface = compile(gl, SURFACE_VERTEX, SURFACE_FRAGMENT);
   const flat = compile(gl, FLAT_VERTEX, FLAT_FRAGMENT);
 
-  // Two triangles between each four neighbouring cells.
-  const indices = new Uint16Array((COLUMNS - 1) * (ROWS - 1) * 6);
+  // A strip of triangles between each two neighbouring rows; WebGL2 starts
+  // a new strip at the index 0xffff.
+  const indices = new Uint16Array((ROWS - 1) * (COLUMNS * 2 + 1));
   let at = 0;
   for (let row = 0; row < ROWS - 1; ++row) {
-    for (let column = 0; column < COLUMNS - 1; ++column) {
-      const corner = row * COLUMNS + column;
-      indices.set([corner, corner + COLUMNS, corner + 1, corner + 1, corner + COLUMNS, corner + COLUMNS + 1], at);
-      at += 6;
+    for (let column = 0; column < COLUMNS; ++column) {
+      indices[at++] = row * COLUMNS + column;
+      indices[at++] = (row + 1) * COLUMNS + column;
     }
+    indices[at++] = 0xffff;
   }
   const vertexArray = gl.createVertexArray();
   gl.bindVertexArray(vertexArray);
@@ -150,7 +152,8 @@ export function createRelief(editor, canvas) {
   let cells = null;      // the relief's bytes as last uploaded, to see whether they changed
   let seaLevel = 0;
   let reduce = false;
-  let pending = false;
+  let pending = false;   // a frame is asked for
+  let drawn = false;     // and the relief has been drawn since it was
 
   function matrix() {
     const width = canvas.width;
@@ -179,9 +182,14 @@ export function createRelief(editor, canvas) {
     gl.drawArrays(gl.TRIANGLE_FAN, 0, 4);
   }
 
-  function draw() {
+  // Draws the relief at the canvas's size; `priming` draws the marker post
+  // and the sea whatever the map, at the canvas's size as it stands.
+  function draw(priming = false) {
     const start = performance.now();
-    fitCanvas();
+    drawn = true;
+    if (!priming) {
+      fitCanvas();
+    }
     gl.viewport(0, 0, canvas.width, canvas.height);
     gl.depthMask(true);  // the last sea left it off, and clearing the depth needs it
     gl.clearColor(0.55, 0.7, 0.86, 1);
@@ -189,7 +197,8 @@ export function createRelief(editor, canvas) {
     gl.enable(gl.DEPTH_TEST);
     gl.disable(gl.BLEND);
     const view = matrix();
-    const mark = editor.pointed ?? (document.activeElement === document.getElementById("map") ? editor.cursor : null);
+    const mark = priming ? [0, 0]
+      : editor.pointed ?? (document.activeElement === document.getElementById("map") ? editor.cursor : null);
 
     gl.useProgram(surface.program);
     gl.bindVertexArray(vertexArray);
@@ -200,7 +209,7 @@ export function createRelief(editor, canvas) {
     gl.uniform1f(surface.uniforms.rise, RISE);
     gl.uniform3fv(surface.uniforms.light, LIGHT);
     gl.uniform2i(surface.uniforms.marked, mark ? mark[0] : -1, mark ? mark[1] : -1);
-    gl.drawElements(gl.TRIANGLES, indices.length, gl.UNSIGNED_SHORT, 0);
+    gl.drawElements(gl.TRIANGLE_STRIP, indices.length, gl.UNSIGNED_SHORT, 0);
 
     gl.useProgram(flat.program);
     if (mark) {
@@ -216,7 +225,7 @@ export function createRelief(editor, canvas) {
     }
     // The sea over everything below its level (reduced: over level 0),
     // translucent; a plain view at sea level 0 has none.
-    if (reduce || seaLevel > 0) {
+    if (priming || reduce || seaLevel > 0) {
       const y = (reduce ? SEA_GAP : Math.min(seaLevel, 32) - SEA_GAP) * RISE;
       const x = (COLUMNS - 1) / 2;
       const z = (ROWS - 1) / 2;
@@ -244,12 +253,17 @@ export function createRelief(editor, canvas) {
     }
   }
 
+  // Asks for a frame: it draws unless the map's own redraw (update) has
+  // drawn since, as when a brush step both paints and moves the marker.
   function request() {
+    drawn = false;
     if (!pending) {
       pending = true;
       requestAnimationFrame(() => {
         pending = false;
-        draw();
+        if (!drawn) {
+          draw();
+        }
       });
     }
   }
@@ -297,6 +311,19 @@ export function createRelief(editor, canvas) {
     zoom(Math.exp(event.deltaY * 0.001));
   }, { passive: false });
   new ResizeObserver(() => request()).observe(canvas);
+
+  // A software renderer (Chromium's, where the machine has no GPU) makes
+  // its first frames several times slower than the rest: it translates each
+  // shader and state on first use and starts its threads on the first big
+  // one. One frame of everything at a typical size, drawn and read back
+  // while the view is still hidden, has that done before the view opens.
+  cells = new Uint8Array(COLUMNS * ROWS * 4);  // as the texture starts
+  canvas.width = 800;
+  canvas.height = 400;
+  draw(true);
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+  canvas.width = 1;
+  canvas.height = 1;
 
   return {
     // After any change of the map or the view, from the map's own redraw:

@@ -6,6 +6,14 @@ import { COLUMNS, ROWS } from "./library.js";
 const $ = (id) => document.getElementById(id);
 const TITLE = "ZRDEDIT: terrain map editor";
 
+// Sets an element's text only if it changes: the same text set again
+// would still be laid out and painted anew.
+function setText(element, text) {
+  if (element.textContent !== text) {
+    element.textContent = text;
+  }
+}
+
 export function createView(editor) {
   const canvas = $("map");
   const context = canvas.getContext("2d");
@@ -51,13 +59,13 @@ export function createView(editor) {
   function readout() {
     const cell = editor.pointed ?? (document.activeElement === canvas ? editor.cursor : null);
     if (!editor.open || cell === null) {
-      $("cell").textContent = "";
+      setText($("cell"), "");
       return;
     }
     const [column, row] = cell;
     const { library } = editor;
     const level = editor.reduce() ? `, level ${library.levelAt(column, row, true)}` : "";
-    $("cell").textContent = `Column ${column}, row ${row}: height ${library.heightAt(column, row)}${level}`;
+    setText($("cell"), `Column ${column}, row ${row}: height ${library.heightAt(column, row)}${level}`);
   }
 
   function status() {
@@ -66,13 +74,16 @@ export function createView(editor) {
     if (editor.imported !== null) {
       lines.push(editor.imported);
     }
-    $("status").textContent = lines.join("\n");
+    setText($("status"), lines.join("\n"));
   }
 
   function unsavedMark() {
     const mark = editor.open && editor.history.dirty ? "• " : "";
-    $("file-name").textContent = editor.open ? `${mark}${editor.name}` : "";
-    document.title = editor.open ? `${mark}${editor.name} – ${TITLE}` : TITLE;
+    setText($("file-name"), editor.open ? `${mark}${editor.name}` : "");
+    const title = editor.open ? `${mark}${editor.name} – ${TITLE}` : TITLE;
+    if (document.title !== title) {
+      document.title = title;
+    }
   }
 
   function draw() {

@@ -836,6 +836,19 @@ for (const engine of ENGINES) {
         return reliefPicture(page);
       })()));
       assert.ok(marked.count > 10, "the pointed cell is marked");
+      // A brush step both paints and moves the marker: one drawing in its
+      // frame shows both.
+      const drawings = () => page.evaluate(() => performance.getEntriesByName("zrdedit-3d-draw").length);
+      await page.mouse.move(point.x, point.y);
+      await page.mouse.down();
+      await nextFrame(page);
+      const before = await drawings();
+      const next = await cellPoint(page, 31, 20);
+      await page.mouse.move(next.x, next.y);
+      await nextFrame(page);
+      await nextFrame(page);
+      assert.equal(await drawings() - before, 1, "a brush step draws the 3D view once");
+      await page.mouse.up();
     });
 
     test("3D: orbit, zoom and Reset view, by pointer, wheel and keys", async (t) => {
