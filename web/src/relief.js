@@ -282,7 +282,11 @@ export function createRelief(editor, canvas) {
   // Dragging orbits; two pointers pinch to zoom; the wheel zooms.
   const pointers = new Map();
   canvas.addEventListener("pointerdown", (event) => {
-    canvas.setPointerCapture(event.pointerId);
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch {
+      // The pointer is already gone (lifted as it came down): nothing to hold.
+    }
     pointers.set(event.pointerId, [event.clientX, event.clientY]);
   });
   canvas.addEventListener("pointermove", (event) => {

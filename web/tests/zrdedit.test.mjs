@@ -707,7 +707,8 @@ for (const engine of ENGINES) {
 
     // ---- The 3D view: Chromium draws it with its software WebGL2; an
     // engine without WebGL2 (Firefox headless here) says so instead.
-    const has3d = () => page.evaluate(() => document.getElementById("show-3d") !== null);
+    // Whether the engine offers WebGL2, asked apart from the page.
+    const has3d = () => page.evaluate(() => document.createElement("canvas").getContext("webgl2") !== null);
 
     async function show3d(map, seaLevelName = "flat.zrd") {
       await openMap(page, map, seaLevelName);
@@ -725,15 +726,16 @@ for (const engine of ENGINES) {
 
     test("without WebGL2 the 3D view's place says so, and the rest works", async (t) => {
       await fresh();
+      const offered = await page.evaluate(() => document.getElementById("show-3d") !== null);
       if (engine === "chromium") {
         assert.equal(await has3d(), true, "Chromium's software WebGL2 draws the 3D view here");
-        t.skip("this engine has WebGL2");
-        return;
       }
       if (await has3d()) {
+        assert.equal(offered, true, "Show 3D is offered");
         t.skip("this engine has WebGL2");
         return;
       }
+      assert.equal(offered, false, "Show 3D is not offered");
       assert.equal(await page.evaluate(() => document.getElementById("show-3d-place").textContent),
         "3D needs WebGL2, which this browser does not offer.");
       assert.equal(await page.evaluate(() => document.getElementById("view-3d").hidden), true);
@@ -763,6 +765,18 @@ for (const engine of ENGINES) {
       const sea = await reliefPicture(page);
       const [sr, sg, sb] = pixelAt(sea, 0.5, 0.6);
       assert.ok(sb > sg && sb > sr + 60, `the sea is blue: ${[sr, sg, sb]}`);
+      // The cells under the sea are blue in the Terrain colours too; the
+      // sea itself is a box five levels deep over them, which hides more
+      // of the sky.
+      const sky = (picture) => {
+        const [r, g, b] = pixelAt(picture, 0.01, 0.01);
+        let count = 0;
+        for (let at = 0; at < picture.data.length; at += 4) {
+          count += picture.data[at] === r && picture.data[at + 1] === g && picture.data[at + 2] === b ? 1 : 0;
+        }
+        return count;
+      };
+      assert.ok(sky(land) - sky(sea) > 2000, `the sea box hides the sky: ${sky(land)} then ${sky(sea)} pixels`);
       // Undo takes the sea back; Reduce shows the reduced terrain (levels
       // above the sea), and unticked, the same picture again.
       await click(page, "Undo");
@@ -787,6 +801,11 @@ for (const engine of ENGINES) {
       await choose({ reduce: false });
       await page.mouse.move(1, 1);
       assert.deepEqual((await reliefPicture(page)).data, hills.data);
+      // A sea level above 31 covers everything, and no higher.
+      const drowned = await show3d(flatMap(31, 32));
+      const [dr, dg, db] = pixelAt(drowned, 0.5, 0.5);
+      assert.ok(db > dg && db > dr + 60, `the highest land under the sea is blue: ${[dr, dg, db]}`);
+      assert.equal(sky(await show3d(flatMap(31, 255))), sky(drowned), "the sea at 255 stands as high as at 32");
     });
 
     test("3D: a peak stands where the camera puts it, moves when orbiting, and goes with Undo", async (t) => {
@@ -873,6 +892,20 @@ for (const engine of ENGINES) {
         ["the wheel", async () => {
           await page.mouse.move(box.x, box.y);
           await page.mouse.wheel(0, -300);
+        }],
+        ["a pinch", async () => {
+          await page.evaluate(({ x, y }) => {
+            const relief = document.getElementById("relief");
+            const send = (type, id, at) => relief.dispatchEvent(new PointerEvent(`pointer${type}`, { pointerId: id,
+              pointerType: "touch", isPrimary: id === 1, clientX: at, clientY: y, buttons: type === "up" ? 0 : 1,
+              bubbles: true, cancelable: true }));
+            send("down", 1, x - 20);
+            send("down", 2, x + 20);
+            send("move", 2, x + 60);
+            send("move", 2, x + 100);
+            send("up", 1, x - 20);
+            send("up", 2, x + 100);
+          }, box);
         }],
         ["+", async () => { await focus(page, "relief"); await page.keyboard.press("+"); }],
         ["-", async () => { await focus(page, "relief"); await page.keyboard.press("-"); }],
