@@ -212,7 +212,6 @@ if (has3d) {
     relief = relief ?? createRelief(editor, $("relief"));
   });
   $("show-3d").addEventListener("change", () => {
-    const start = performance.now();
     const shown = $("show-3d").checked;
     $("view-3d").hidden = !shown;
     relief = relief ?? createRelief(editor, $("relief"));
@@ -220,8 +219,6 @@ if (has3d) {
     zoom.fit();
     if (shown) {
       relief.update();
-      // For the benchmark (web/bench): from the click to the first picture.
-      requestAnimationFrame(() => performance.measure("zrdedit-3d-open", { start, end: performance.now() }));
     }
   });
   $("reset-view").addEventListener("click", () => relief?.reset());
