@@ -25,6 +25,10 @@ struct Rgb {
     std::uint8_t blue;
 };
 
+// Whether a cell of this height is sea: at or below the sea level. Both
+// views, the map's and the 3D one, decide by this alone.
+constexpr bool IsSea(int height, int seaLevel) { return height <= seaLevel; }
+
 // The colour of a cell of this height, unshaded: what the legend shows.
 Rgb TerrainColor(int height, int seaLevel, bool reduce);
 

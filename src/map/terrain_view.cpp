@@ -46,7 +46,7 @@ std::uint8_t Shade(std::uint8_t channel, int factor)
 
 Rgb TerrainColor(int height, int seaLevel, bool reduce)
 {
-    if (height <= seaLevel) {
+    if (IsSea(height, seaLevel)) {
         return Mix(kShallow, kDeep, std::min(seaLevel - height, kDeepest), kDeepest);
     }
     const int level = ShownLevel(height, seaLevel, reduce);
@@ -63,7 +63,7 @@ Rgb TerrainColor(int height, int seaLevel, bool reduce)
 Rgb ShadedTerrainColor(int height, int seaLevel, bool reduce, int rise)
 {
     const Rgb color = TerrainColor(height, seaLevel, reduce);
-    if (height <= seaLevel) {
+    if (IsSea(height, seaLevel)) {
         return color;
     }
     // A step of one level changes the light by an eighth; steep slopes stop
@@ -90,9 +90,6 @@ void BuildTerrainView(const TerrainMap& map, bool reduce, std::uint8_t* rgba)
 
 Rgb ReliefColor(int height, int seaLevel, bool reduce)
 {
-    if (!reduce && height == seaLevel) {
-        return TerrainColor(height, seaLevel - 1, false);
-    }
     return TerrainColor(height, seaLevel, reduce);
 }
 

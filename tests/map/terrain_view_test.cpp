@@ -89,9 +89,65 @@ TEST(TerrainViewTest, ReliefAndLayout)
         << "the sea is flat";
 }
 
-// The 3D view's cells: the level shown, and the terrain colour, except that
-// a cell exactly at the sea level is shore in the plain view (the sea's
-// surface lies on it) and sea in the reduced one (it shows level 0).
+// Exact colours, from the rule as the view states it: the sea mixes
+// shallow (64, 140, 220) into deep (12, 36, 110) over 31 levels of depth;
+// land mixes between the stops 0 (74, 150, 74), 10 (138, 178, 84),
+// 18 (156, 124, 76), 25 (132, 118, 108) and 31 (250, 250, 250); each mix
+// rounds halves up. Shading multiplies land by (256 + 32 * rise) / 256,
+// kept within 1/2 and 3/2, cut to whole numbers and stopped at 255; the sea
+// is never shaded.
+TEST(TerrainViewTest, ColoursAreExactlyTheStatedRule)
+{
+    struct Case {
+        int height, seaLevel;
+        bool reduce;
+        int rise;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {0, 16, false, 0, {37, 86, 163}},     // depth 16 of 31
+        {3, 5, false, 0, {61, 133, 213}},     // depth 2: halves up (60.6, 133.2, 212.9)
+        {5, 5, false, 0, {64, 140, 220}},     // at the sea level: shallow sea
+        {5, 5, false, 3, {64, 140, 220}},     // ... and not shaded
+        {0, 0, false, 0, {64, 140, 220}},
+        {0, 200, false, 0, {12, 36, 110}},    // deeper than 31 is the deepest
+        {0, 31, true, 0, {12, 36, 110}},
+        {31, 31, false, 0, {64, 140, 220}},
+        {5, 4, false, 0, {106, 164, 79}},     // land one level above the sea
+        {6, 5, false, 0, {112, 167, 80}},
+        {7, 0, false, 0, {119, 170, 81}},     // 7/10 of the way: 118.8, 169.6
+        {13, 0, false, 0, {145, 158, 81}},
+        {21, 0, false, 0, {146, 121, 90}},
+        {28, 0, false, 0, {191, 184, 179}},
+        {31, 0, false, 0, {250, 250, 250}},
+        {31, 30, false, 0, {250, 250, 250}},
+        {20, 4, true, 0, {152, 138, 78}},     // reduced: level 16
+        {31, 0, false, 1, {255, 255, 255}},   // 281.25 stops at 255
+        {31, 0, false, 4, {255, 255, 255}},   // 375 too, never wrapping
+        {7, 0, false, 2, {148, 212, 101}},    // x 1.25, cut
+        {7, 0, false, -1, {104, 148, 70}},    // x 0.875, cut
+        {13, 0, false, -9, {72, 79, 40}},     // x 0.5 at the least
+        {7, 0, false, 9, {178, 255, 121}},    // x 1.5 at the most
+    };
+    for (const Case& test : cases) {
+        const Rgb got = test.rise == 0 ? TerrainColor(test.height, test.seaLevel, test.reduce)
+                                       : ShadedTerrainColor(test.height, test.seaLevel, test.reduce, test.rise);
+        EXPECT_EQ((std::vector<int>{got.red, got.green, got.blue}),
+                  (std::vector<int>{test.expected.red, test.expected.green, test.expected.blue}))
+            << "height " << test.height << ", sea " << test.seaLevel << (test.reduce ? " reduced" : "") << ", rise "
+            << test.rise;
+        if (test.rise == 0) {
+            const Rgb flat = ShadedTerrainColor(test.height, test.seaLevel, test.reduce, 0);
+            EXPECT_EQ((std::vector<int>{flat.red, flat.green, flat.blue}),
+                      (std::vector<int>{got.red, got.green, got.blue}))
+                << "a flat cell is not shaded";
+        }
+    }
+}
+
+// The 3D view's cells: the level shown, in the terrain view's colour; a
+// cell is sea in both views alike, exactly when it is at or below the sea
+// level.
 TEST(TerrainViewTest, ReliefCellsStandAtTheirLevelInTheirColours)
 {
     MapBuilder builder(13);
@@ -107,20 +163,39 @@ TEST(TerrainViewTest, ReliefCellsStandAtTheirLevelInTheirColours)
                 const std::uint8_t* cell = cells.data() + 4 * (static_cast<std::size_t>(row) * 128 + static_cast<std::size_t>(column));
                 const int level = reduce ? std::max(height - 9, 0) : height;
                 ASSERT_EQ(cell[3], level) << column << ", " << row << (reduce ? " reduced" : "");
-                const Rgb color{cell[0], cell[1], cell[2]};
-                ASSERT_EQ(Blue(color), reduce ? height <= 9 : height < 9) << column << ", " << row;
-                if (height != 9) {
-                    const Rgb terrain = TerrainColor(height, 9, reduce);
-                    ASSERT_EQ(Brightness(color), Brightness(terrain)) << column << ", " << row;
-                }
+                const Rgb terrain = TerrainColor(height, 9, reduce);
+                ASSERT_EQ((std::vector<int>{cell[0], cell[1], cell[2]}),
+                          (std::vector<int>{terrain.red, terrain.green, terrain.blue}))
+                    << column << ", " << row;
+                ASSERT_EQ(Blue({cell[0], cell[1], cell[2]}), height <= 9) << column << ", " << row;
             }
         }
     }
-    // The shore is the land of its height: the flat map at height 0 under a
-    // sea level of 0 is meadow, not sea.
-    EXPECT_FALSE(Blue(ReliefColor(0, 0, false)));
-    EXPECT_EQ(Brightness(ReliefColor(9, 9, false)), Brightness(TerrainColor(9, 0, false)));
-    EXPECT_TRUE(Blue(ReliefColor(0, 5, false)));
+}
+
+// Sea or land at heights 0, 5 and 31, with the sea level just below, equal
+// and just above: the same answer, and the same colour, in both views.
+TEST(TerrainViewTest, ACellAtTheSeaLevelIsSeaInBothViews)
+{
+    struct Case {
+        int height, seaLevel;
+        bool sea;
+    };
+    const Case cases[] = {
+        {0, 0, true},  {0, 1, true},  {5, 4, false},  {5, 5, true},
+        {5, 6, true},  {31, 30, false}, {31, 31, true}, {31, 32, true},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(IsSea(test.height, test.seaLevel), test.sea) << test.height << " at sea level " << test.seaLevel;
+        for (const bool reduce : {false, true}) {
+            const Rgb view = TerrainColor(test.height, test.seaLevel, reduce);
+            const Rgb relief = ReliefColor(test.height, test.seaLevel, reduce);
+            EXPECT_EQ(Blue(view), test.sea) << test.height << " at sea level " << test.seaLevel;
+            EXPECT_EQ((std::vector<int>{relief.red, relief.green, relief.blue}),
+                      (std::vector<int>{view.red, view.green, view.blue}))
+                << test.height << " at sea level " << test.seaLevel << (reduce ? " reduced" : "");
+        }
+    }
 }
 
 }  // namespace
