@@ -16,6 +16,7 @@
 #include <emscripten/emscripten.h>
 
 #include <zrdconv/bitmap_writer.h>
+#include <zrdconv/file_kind.h>
 #include <zrdconv/gray_raster.h>
 #include <zrdconv/map_patch.h>
 #include <zrdconv/picture.h>
@@ -41,6 +42,10 @@ FittedGrays fitted;  // the picture being imported, fitted to the map
 std::uint32_t fittedWidth = 0;
 std::uint32_t fittedHeight = 0;
 TerrainMap* preview = nullptr;  // what importing it would make of the map
+
+// Whether a cell is on the map: every call that names a cell checks it,
+// and does nothing (or answers -1) for one off the map.
+bool Inside(int column, int row) { return column >= 0 && column < kMapColumns && row >= 0 && row < kMapRows; }
 
 // A message without the newline that ends the commands' lines.
 void SetMessage(const char* line)
@@ -172,6 +177,9 @@ EMSCRIPTEN_KEEPALIVE void zrd_stroke_begin() { CopyHeights(*editedMap, strokeSta
 // them. Return 1 when the cell's height changed.
 EMSCRIPTEN_KEEPALIVE int zrd_smooth(int column, int row)
 {
+    if (!Inside(column, row)) {
+        return 0;
+    }
     const int oldHeight = editedMap->HeightAt(column, row);
     const int height = SmoothedHeight(strokeStart, column, row);
     editedMap->SetHeight(column, row, height);
@@ -180,6 +188,9 @@ EMSCRIPTEN_KEEPALIVE int zrd_smooth(int column, int row)
 
 EMSCRIPTEN_KEEPALIVE int zrd_flatten(int column, int row, int startColumn, int startRow)
 {
+    if (!Inside(column, row) || !Inside(startColumn, startRow)) {
+        return 0;
+    }
     const int oldHeight = editedMap->HeightAt(column, row);
     const int height = strokeStart[static_cast<std::size_t>(startColumn) * kMapRows + static_cast<std::size_t>(startRow)];
     editedMap->SetHeight(column, row, height);
@@ -189,24 +200,30 @@ EMSCRIPTEN_KEEPALIVE int zrd_flatten(int column, int row, int startColumn, int s
 // Fill from a cell: how many heights changed.
 EMSCRIPTEN_KEEPALIVE int zrd_fill(int column, int row, int level, int reduce)
 {
+    if (!Inside(column, row) || level < 0 || level > static_cast<int>(kMaxHeight)) {
+        return 0;
+    }
     return FillLevel(*editedMap, column, row, level, reduce != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE int zrd_height_at(int column, int row) { return editedMap->HeightAt(column, row); }
+EMSCRIPTEN_KEEPALIVE int zrd_height_at(int column, int row)
+{
+    return Inside(column, row) ? editedMap->HeightAt(column, row) : -1;
+}
 
 // The level a cell shows in that view: its height, or with reduce its
 // height above the sea level.
 EMSCRIPTEN_KEEPALIVE int zrd_level_at(int column, int row, int reduce)
 {
-    return ShownLevel(editedMap->HeightAt(column, row), editedMap->SeaLevel(), reduce != 0);
+    return Inside(column, row) ? ShownLevel(editedMap->HeightAt(column, row), editedMap->SeaLevel(), reduce != 0)
+                               : -1;
 }
 
 // Sets a cell's height (0-31) as it was before or after a step, for undo
 // and redo; only its height bits change.
 EMSCRIPTEN_KEEPALIVE void zrd_set_height(int column, int row, int height)
 {
-    const bool inside = column >= 0 && column < kMapColumns && row >= 0 && row < kMapRows;
-    if (inside && height >= 0 && height <= static_cast<int>(kMaxHeight)) {
+    if (Inside(column, row) && height >= 0 && height <= static_cast<int>(kMaxHeight)) {
         editedMap->SetHeight(column, row, height);
     }
 }
@@ -228,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_heights()
 // lowers it by one. Returns 1 when the cell's height changed.
 EMSCRIPTEN_KEEPALIVE int zrd_paint(int column, int row, int tool, int level, int reduce)
 {
-    if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows || tool < 0 || tool > 2) {
+    if (!Inside(column, row) || tool < 0 || tool > 2) {
         return 0;
     }
     const int oldHeight = editedMap->HeightAt(column, row);
@@ -322,6 +339,14 @@ EMSCRIPTEN_KEEPALIVE int zrd_picture_format(const std::uint8_t* data, std::size_
     return 0;
 }
 
+// What a file handed to the page is, by its name (UTF-8, ended by a 0)
+// and first bytes (file_kind.h): 0 a map, 1 a picture, 2 JPEG, 3 GIF,
+// 4 WebP, 5 TIFF, 6 text.
+EMSCRIPTEN_KEEPALIVE int zrd_file_kind(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    return static_cast<int>(FileKindOf(name, data, size));
+}
+EMSCRIPTEN_KEEPALIVE int zrd_file_kind_bytes() { return static_cast<int>(kFileKindBytes); }
 // Encodes the bitmap ZRDCONV writes for the map. Returns its size, or 0
 // with zrd_message() set.
 EMSCRIPTEN_KEEPALIVE std::size_t zrd_encode_bitmap(int reduce)

@@ -58,6 +58,30 @@ using LevelGrid = std::array<std::uint8_t, kMapCells>;
 // PatchedHeight says. Returns how many cells now have another height.
 int PatchLevels(TerrainMap& map, const LevelGrid& levels, bool reduce);
 
+// The fitted 16-bit grays in the map's order, cell c * 64 + r.
+using FittedGrays = std::array<std::uint16_t, kMapCells>;
+
+// The gray 0-255 of a 16-bit value: (v * 255 + 32767) / 65535.
+int GrayOfWide(std::uint16_t value);
+
+// The levels of a fitted picture (picture_fit.h). Without stretch, a
+// cell's level is LevelOfGray of its gray. With stretch, the lowest value
+// lo becomes level 0 and the highest hi the top level T, linearly, rounded
+// half up: (2 * (v - lo) * T + (hi - lo)) / (2 * (hi - lo)); a flat picture
+// (lo == hi) is read as drawn. T is StretchTopLevel: 31, or with reduce
+// 31 - sea level, at least 1, so that the highest point reaches height 31
+// and the lowest lies at or below the sea.
+int StretchTopLevel(int seaLevel, bool reduce);
+
+// The level of every cell, as drawn or stretched to `topLevel`.
+void FittedLevels(const FittedGrays& grays, bool stretch, int topLevel, LevelGrid& levels);
+
+// Patches every height of `map` from the fitted grays, as ZRDPATCH "/f"
+// does, with "/s" as `stretch` and "/r" as `reduce`: the levels as above,
+// then each cell's height as PatchLevels gives it. Returns how many cells
+// now have another height.
+int PatchFitted(TerrainMap& map, const FittedGrays& grays, bool stretch, bool reduce);
+
 // Patches every height of `map` from `gray`: the picture's 128 x 64 values
 // in the map's order, column after column, each from the top line down (as
 // a picture reader gives them for GrayTarget{128, 64, gray, 64, 1}).

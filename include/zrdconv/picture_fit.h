@@ -19,13 +19,8 @@
 // smaller picture is enlarged by the same rule; the map's shape is filled
 // whatever the picture's. A 128 x 64 picture is fitted to itself.
 //
-// Levels. Without stretch, a cell's level is LevelOfGray of its gray, as
-// for a 128 x 64 picture read by ReadPicture. With stretch, the lowest
-// fitted value lo becomes level 0 and the highest hi the top level T,
-// linearly, rounded half up: (2 * (v - lo) * T + (hi - lo)) / (2 * (hi - lo)).
-// T is 31, or with reduce 31 - sea level, at least 1, so that the highest
-// point reaches height 31 and the lowest lies at or below the sea. A flat
-// picture (lo == hi) is read as drawn.
+// Levels. The fitted values become heights as map_patch.h says
+// (FittedLevels, PatchFitted): as drawn, or stretched over the levels.
 //
 // Limits. Width and height are at most kMaxFitSide each; a header claiming
 // more is refused with kTooLarge and its size, before any memory is taken
@@ -34,7 +29,6 @@
 #ifndef ZRDCONV_PICTURE_FIT_H
 #define ZRDCONV_PICTURE_FIT_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,9 +40,6 @@ namespace zrdconv {
 
 constexpr std::uint32_t kMaxFitSide = 16384;
 
-// The fitted 16-bit grays in the map's order, cell c * 64 + r.
-using FittedGrays = std::array<std::uint16_t, kMapCells>;
-
 // Which pictures a fit takes: any size within the limits, or only 128 x 64
 // (any other size is kWrongSize, as ReadPicture reports it).
 enum class FitSizes { kAny, kMapSizeOnly };
@@ -57,21 +48,6 @@ enum class FitSizes { kAny, kMapSizeOnly };
 // success the status also holds the picture's width and height.
 PictureStatus FitPicture(const char* path, FitSizes sizes, FittedGrays& grays);
 PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, FitSizes sizes, FittedGrays& grays);
-
-// The gray 0-255 of a 16-bit value.
-int GrayOfWide(std::uint16_t value);
-
-// The top level of a stretch for the map's sea level.
-int StretchTopLevel(int seaLevel, bool reduce);
-
-// The level of every cell, as drawn or stretched to `topLevel`.
-void FittedLevels(const FittedGrays& grays, bool stretch, int topLevel, LevelGrid& levels);
-
-// Patches every height of `map` from the fitted grays, as ZRDPATCH "/f"
-// does, with "/s" as `stretch` and "/r" as `reduce`: the levels as above,
-// then each cell's height as PatchLevels gives it. Returns how many cells
-// now have another height.
-int PatchFitted(TerrainMap& map, const FittedGrays& grays, bool stretch, bool reduce);
 
 }  // namespace zrdconv
 

@@ -176,4 +176,34 @@ int PatchLevels(TerrainMap& map, const LevelGrid& levels, bool reduce)
     return changed;
 }
 
+int GrayOfWide(std::uint16_t value) { return static_cast<int>((value * 255u + 32767u) / 65535u); }
+
+int StretchTopLevel(int seaLevel, bool reduce)
+{
+    const int top = static_cast<int>(kMaxHeight);
+    return reduce ? std::max(1, top - seaLevel) : top;
+}
+
+void FittedLevels(const FittedGrays& grays, bool stretch, int topLevel, LevelGrid& levels)
+{
+    const auto [lowest, highest] = std::minmax_element(grays.begin(), grays.end());
+    const std::uint32_t low = *lowest;
+    const std::uint32_t range = *highest - low;
+    for (std::size_t cell = 0; cell < grays.size(); ++cell) {
+        if (!stretch || range == 0) {
+            levels[cell] = static_cast<std::uint8_t>(LevelOfGray(GrayOfWide(grays[cell])));
+            continue;
+        }
+        const std::uint64_t above = grays[cell] - low;
+        levels[cell] = static_cast<std::uint8_t>((2 * above * static_cast<std::uint64_t>(topLevel) + range) / (std::uint64_t{2} * range));
+    }
+}
+
+int PatchFitted(TerrainMap& map, const FittedGrays& grays, bool stretch, bool reduce)
+{
+    LevelGrid levels;
+    FittedLevels(grays, stretch, StretchTopLevel(map.SeaLevel(), reduce), levels);
+    return PatchLevels(map, levels, reduce);
+}
+
 }  // namespace zrdconv

@@ -1,6 +1,7 @@
 #include <zrdconv/picture_fit.h>
 
-#include <algorithm>
+#include <memory>
+#include <new>
 
 #include "files/native_file.h"
 #include "picture/bmp_reader.h"
@@ -13,7 +14,13 @@ namespace zrdconv {
 
 PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, FitSizes sizes, FittedGrays& grays)
 {
-    detail::CellSums sums;
+    // The sums are 64 KiB: on the heap, not on a stack that may be small
+    // (a thread's, or WebAssembly's).
+    const std::unique_ptr<detail::CellSums> cellSums(new (std::nothrow) detail::CellSums);
+    if (!cellSums) {
+        return detail::NoMemory();
+    }
+    detail::CellSums& sums = *cellSums;
     PictureStatus status;
     // BMP samples have at most 8 bits, and are summed as grays; the others
     // as 16-bit values.
@@ -44,36 +51,6 @@ PictureStatus FitPicture(const char* path, FitSizes sizes, FittedGrays& grays)
         return read;
     }
     return DecodeFittedPicture(file.data.get(), file.size, sizes, grays);
-}
-
-int GrayOfWide(std::uint16_t value) { return static_cast<int>((value * 255u + 32767u) / 65535u); }
-
-int StretchTopLevel(int seaLevel, bool reduce)
-{
-    const int top = static_cast<int>(kMaxHeight);
-    return reduce ? std::max(1, top - seaLevel) : top;
-}
-
-void FittedLevels(const FittedGrays& grays, bool stretch, int topLevel, LevelGrid& levels)
-{
-    const auto [lowest, highest] = std::minmax_element(grays.begin(), grays.end());
-    const std::uint32_t low = *lowest;
-    const std::uint32_t range = *highest - low;
-    for (std::size_t cell = 0; cell < grays.size(); ++cell) {
-        if (!stretch || range == 0) {
-            levels[cell] = static_cast<std::uint8_t>(LevelOfGray(GrayOfWide(grays[cell])));
-            continue;
-        }
-        const std::uint64_t above = grays[cell] - low;
-        levels[cell] = static_cast<std::uint8_t>((2 * above * static_cast<std::uint64_t>(topLevel) + range) / (std::uint64_t{2} * range));
-    }
-}
-
-int PatchFitted(TerrainMap& map, const FittedGrays& grays, bool stretch, bool reduce)
-{
-    LevelGrid levels;
-    FittedLevels(grays, stretch, StretchTopLevel(map.SeaLevel(), reduce), levels);
-    return PatchLevels(map, levels, reduce);
 }
 
 }  // namespace zrdconv

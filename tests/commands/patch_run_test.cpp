@@ -69,6 +69,54 @@ TEST_F(PatchRunTest, RoundTripGivesTheSameMap)
     }
 }
 
+// The switches together and alone, each changing what the others would
+// give: "/r" with "/f" lifts the fitted levels over the sea; "/s" alone on
+// a 128 x 64 picture stretches it rather than reading it plainly.
+TEST_F(PatchRunTest, SwitchesCombineAsTheyEachSay)
+{
+    // 256 x 128 of gray 80 (level 10), and 128 x 64 whose line r is gray
+    // 100 + r (levels 13 to 20 read plainly, 0 to 31 stretched).
+    std::string flat = "P5 256 128 255\n";
+    flat.append(std::size_t{256} * 128, static_cast<char>(80));
+    std::string lines = "P5 128 64 255\n";
+    for (int line = 0; line < 64; ++line) {
+        lines.append(128, static_cast<char>(100 + line));
+    }
+    const auto stretched = [](int line) { return (2 * line * 31 + 63) / 126; };
+    const auto plain = [](int line) { return (100 + line + 4) / 8; };
+    struct Case {
+        const char* name;
+        const std::string* picture;
+        std::vector<std::string> switches;
+        int (*height)(int line);
+    };
+    const Case cases[] = {
+        {"/f", &flat, {"/f"}, [](int) { return 10; }},
+        {"/f /r", &flat, {"/f", "/r"}, [](int) { return 15; }},
+        {"/r /f", &flat, {"/r", "/f"}, [](int) { return 15; }},
+        {"/s", &lines, {"/s"}, stretched},
+        {"/s /f", &lines, {"/s", "/f"}, stretched},
+        {"none", &lines, {}, plain},
+    };
+    MapBuilder map(21);
+    map.SetHeights([](int, int) { return 3; }).SetSeaLevel(5);
+    WriteFile(map_, map.bytes());
+    const std::string picture = dir_.Path("picture.pgm");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFile(picture, Bytes(test.picture->begin(), test.picture->end()));
+        std::vector<std::string> args = {map_, picture, output_};
+        args.insert(args.end(), test.switches.begin(), test.switches.end());
+        ASSERT_EQ(Patch(args).status, 0);
+        const Bytes out = ReadFile(output_);
+        for (int column = 0; column < 128; column += 9) {
+            for (int line = 0; line < 64; ++line) {
+                ASSERT_EQ(out[MapBuilder::CellOffset(column, line)] & 0x1F, test.height(line)) << column << ", " << line;
+            }
+        }
+    }
+}
+
 TEST_F(PatchRunTest, PaintedHeightsAreWrittenAndCounted)
 {
     const MapBuilder map = MapBuilder(9).SetHeights([](int, int) { return 10; }).SetSeaLevel(6);

@@ -389,4 +389,19 @@ TEST(MapPatchTest, FillSetsTheConnectedRegionOfTheShownLevel)
     }
 }
 
+// A fill from a cell off the map changes nothing, not even the bytes that
+// lie beyond the cells.
+TEST(FillTest, CellsOffTheMapFillNothing)
+{
+    MapBuilder builder(31);
+    builder.SetHeights([](int column, int row) { return (column / 8 + row / 8) % 32; }).SetSeaLevel(4);
+    for (const auto& [column, row] :
+         {std::pair{128, 0}, std::pair{128, 63}, std::pair{-1, 0}, std::pair{0, 64}, std::pair{0, -1}, std::pair{200, 70}}) {
+        TerrainMap map;
+        Take(map, builder.bytes());
+        EXPECT_EQ(FillLevel(map, column, row, 17, false), 0) << column << ", " << row;
+        EXPECT_EQ(Bytes(map.Bytes(), map.Bytes() + map.Size()), builder.bytes()) << column << ", " << row;
+    }
+}
+
 }  // namespace

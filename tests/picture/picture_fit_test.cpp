@@ -373,6 +373,13 @@ TEST(PictureFitTest, SizesBeyondTheLimitsAreRefusedBeforeTheirPixels)
         {"BMP 16385 x 1", MakeBmp(wideBmp), 16385, 1},
         {"PGM 1 x 16385", Bytes(tallPgm.begin(), tallPgm.end()), 1, 16385},
     };
+    // What any fit takes whatever the picture (the cells' sums): a 1 x 1
+    // picture's fit takes no more.
+    const std::string tinyPgm = "P5 1 1 255\n\x80";
+    ResetAllocations();
+    ASSERT_EQ(Fit(Bytes(tinyPgm.begin(), tinyPgm.end())).status.result, PictureResult::kOk);
+    const std::size_t fixedCost = LargestAllocation();
+    EXPECT_LT(fixedCost, std::size_t{80} << 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetAllocations();
@@ -380,7 +387,7 @@ TEST(PictureFitTest, SizesBeyondTheLimitsAreRefusedBeforeTheirPixels)
         EXPECT_EQ(fitted.status.result, PictureResult::kTooLarge);
         EXPECT_EQ(fitted.status.width, c.width);
         EXPECT_EQ(fitted.status.height, c.height);
-        EXPECT_LT(LargestAllocation(), std::size_t{64} << 10);
+        EXPECT_LE(LargestAllocation(), fixedCost) << "memory taken for pixels";
         // Only 128 x 64 wanted: today's size error, whatever the size.
         const Fitted mapSized = Fit(c.file, FitSizes::kMapSizeOnly);
         EXPECT_EQ(mapSized.status.result, PictureResult::kWrongSize);
@@ -394,6 +401,39 @@ TEST(PictureFitTest, SizesBeyondTheLimitsAreRefusedBeforeTheirPixels)
     ASSERT_EQ(fitted.status.result, PictureResult::kOk);
     EXPECT_EQ(fitted.grays[0], 200 * 257);
     EXPECT_EQ(fitted.grays[kMapCells - 1], 200 * 257);
+}
+
+// Colour and palette pictures fitted to themselves: a colour whose red and
+// green agree but whose blue does not is no gray (its gray is GrayOf's,
+// times 257), and a 4-bit palette's lines are read to their ends.
+TEST(PictureFitTest, ColourAndPalettePicturesGiveTheirGrays)
+{
+    std::string yellow = "P6 128 64 255\n";
+    for (int pixel = 0; pixel < 128 * 64; ++pixel) {
+        yellow += "\xFF\xFF";
+        yellow += '\0';
+    }
+    BmpSpec nibbles;
+    nibbles.width = 128;
+    nibbles.height = 64;
+    nibbles.bitCount = 4;
+    nibbles.palette = GrayRamp(16, 17);
+    for (int line = 0; line < 64; ++line) {
+        for (int x = 0; x < 128; x += 2) {  // pixel x is entry x % 16
+            nibbles.pixels.push_back(static_cast<std::uint8_t>((x % 16) << 4 | (x + 1) % 16));
+        }
+    }
+    const Fitted yellowFit = Fit(Bytes(yellow.begin(), yellow.end()));
+    ASSERT_EQ(yellowFit.status.result, PictureResult::kOk);
+    const Fitted nibbleFit = Fit(MakeBmp(nibbles));
+    ASSERT_EQ(nibbleFit.status.result, PictureResult::kOk);
+    for (int column = 0; column < 128; ++column) {
+        for (int row = 0; row < 64; ++row) {
+            const std::size_t cell = static_cast<std::size_t>(column * 64 + row);
+            ASSERT_EQ(yellowFit.grays[cell], 226 * 257) << column << ", " << row;
+            ASSERT_EQ(nibbleFit.grays[cell], column % 16 * 17 * 257) << column << ", " << row;
+        }
+    }
 }
 
 TEST(PictureFitTest, BadPicturesAreReportedAsByAPlainRead)

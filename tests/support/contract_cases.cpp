@@ -102,11 +102,11 @@ std::vector<ContractCase> ContractCases()
     tiny.height = 1;
     tiny.samples = {1, 2};
     Bytes huge = MakePng(tiny);
-    for (const std::size_t at : {16u, 20u}) {  // IHDR's width and height: 100000 each
-        huge[at + 1] = 0x01;
-        huge[at + 2] = 0x86;
-        huge[at + 3] = 0xA0;
-    }
+    // IHDR's width 100000 and height 20: the message names them in order.
+    huge[17] = 0x01;
+    huge[18] = 0x86;
+    huge[19] = 0xA0;
+    huge[23] = 20;
     FixChunkCrc(huge, 8);
 
     return {
@@ -183,7 +183,7 @@ std::vector<ContractCase> ContractCases()
          "Error: Picture must be 128 x 64 pixels, not 256 x 128.\n", {{"edit.pgm", rows}, {"in.zrd", map}, {"out.zrd", old}}},
         {"ZRDPATCH /f of a picture beyond the limits", "ZRDPATCH", {{"in.zrd", map}, {"edit.png", huge}, {"out.zrd", old}},
          {"@in.zrd", "@edit.png", "@out.zrd", "/f"}, false, 1,
-         "Error: Picture is 100000 x 100000 pixels, larger than 16384 x 16384.\n",
+         "Error: Picture is 100000 x 20 pixels, larger than 16384 x 16384.\n",
          {{"edit.png", huge}, {"in.zrd", map}, {"out.zrd", old}}},
         {"ZRDPATCH whose report cannot be written", "ZRDPATCH", {{"in.zrd", map}, {"edit.bmp", edit}},
          {"@in.zrd", "@edit.bmp", "@in.zrd"}, true, 1, "", {{"edit.bmp", edit}, {"in.zrd", edited}}},
