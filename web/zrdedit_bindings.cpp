@@ -326,19 +326,6 @@ EMSCRIPTEN_KEEPALIVE int zrd_fit_import(int stretch, int reduce)
 
 EMSCRIPTEN_KEEPALIVE const char* zrd_message() { return message; }
 
-// What `size` bytes are by their first bytes: 0 none of the pictures read,
-// 1 BMP, 2 PNG, 3 PNM.
-EMSCRIPTEN_KEEPALIVE int zrd_picture_format(const std::uint8_t* data, std::size_t size)
-{
-    switch (PictureFormatOf(data, size)) {
-    case PictureFormat::kBmp: return 1;
-    case PictureFormat::kPng: return 2;
-    case PictureFormat::kPnm: return 3;
-    case PictureFormat::kUnknown: break;
-    }
-    return 0;
-}
-
 // What a file handed to the page is, by its name (UTF-8, ended by a 0)
 // and first bytes (file_kind.h): 0 a map, 1 a picture, 2 JPEG, 3 GIF,
 // 4 WebP, 5 TIFF, 6 text.

@@ -24,7 +24,7 @@ const STROKES = 220;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const max = (values) => Math.max(...values);
 const ms = (value) => `${value.toFixed(2)} ms`;
-const draws = (page) => page.evaluate(() => performance.getEntriesByName("zrdedit-draw").map((entry) => entry.duration));
+const draws = (page) => page.evaluate(() => (window.measures["zrdedit-draw"] ?? []).slice());
 
 async function chooseBrush(page) {
   await click(page, "Raise");
@@ -38,14 +38,14 @@ try {
   const opens = [];
   for (let i = 0; i < OPENS; ++i) {
     await openMap(page, island, `island-${i}.zrd`);
-    opens.push(await page.evaluate(() => performance.getEntriesByName("zrdedit-open").at(-1).duration));
+    opens.push(await page.evaluate(() => window.measures["zrdedit-open"].at(-1)));
   }
 
   // One brush step per pointer event: its latency runs from the event to
   // the end of the redraw it asked for.
   await chooseBrush(page);
   await page.evaluate(() => {
-    performance.clearMeasures("zrdedit-draw");
+    delete window.measures["zrdedit-draw"];
     window.benchmark = { latencies: [], pending: [] };
     document.getElementById("map").addEventListener("pointermove",
       (event) => window.benchmark.pending.push(event.timeStamp), { capture: true });
@@ -82,7 +82,7 @@ try {
   const terrainOpens = [];
   for (const tool of ["Set", "Raise", "Lower", "Smooth", "Flatten"]) {
     await click(terrain, tool);
-    await terrain.evaluate(() => performance.clearMeasures("zrdedit-draw"));
+    await terrain.evaluate(() => delete window.measures["zrdedit-draw"]);
     const first = await cellPoint(terrain, 30, 20);
     await terrain.mouse.move(first.x, first.y);
     await terrain.mouse.down();
@@ -96,7 +96,7 @@ try {
   }
   for (let i = 0; i < 10; ++i) {
     await openMap(terrain, island, `again-${i}.zrd`);
-    terrainOpens.push(await terrain.evaluate(() => performance.getEntriesByName("zrdedit-open").at(-1).duration));
+    terrainOpens.push(await terrain.evaluate(() => window.measures["zrdedit-open"].at(-1)));
   }
   const fills = [];
   for (let i = 0; i < 10; ++i) {
@@ -110,7 +110,7 @@ try {
     const point = await cellPoint(terrain, 10, 10);
     await terrain.mouse.click(point.x, point.y);
     await nextFrame(terrain);
-    fills.push(await terrain.evaluate(() => performance.getEntriesByName("zrdedit-fill").at(-1).duration));
+    fills.push(await terrain.evaluate(() => window.measures["zrdedit-fill"].at(-1)));
   }
   await terrain.close();
 
@@ -125,7 +125,7 @@ try {
   await strokes(big, 20);
   const opened = await rendererMemory(big);
   await chooseBrush(big);
-  await big.evaluate(() => performance.clearMeasures("zrdedit-draw"));
+  await big.evaluate(() => delete window.measures["zrdedit-draw"]);
   await strokes(big, STROKES);
   const grown = memoryGrowth(opened, await rendererMemory(big));
   const bigDraws = await draws(big);

@@ -1,25 +1,29 @@
 // Files in and out: a map opened or dropped, a picture imported or
 // dropped, the map and its picture saved. Each file goes where its kind
-// says: a name ending in .zrd is a map; one ending as a picture does, or
-// whose first bytes are a BMP, PNG or PNM picture's, is a picture; anything
-// else is read as a map, as ZRDPATCH would read it.
+// says (the library's FileKindOf, by name and first bytes): a map opens, a
+// picture is imported, and another kind of picture or a text file is
+// refused in plain words, changing nothing.
 import { ask } from "./dialogs.js";
 import { COLUMNS, ROWS } from "./library.js";
+import { measure } from "./timing.js";
 import { showMessage } from "./view.js";
 
-const PICTURE_NAMES = /\.(bmp|png|pgm|ppm|pnm)$/i;
-const MAP_NAMES = /\.zrd$/i;
-const SIGNATURE_BYTES = 8;  // enough to tell every picture the library reads
-
 async function kindOf(editor, file) {
-  if (MAP_NAMES.test(file.name)) {
-    return "map";
+  const first = new Uint8Array(await file.slice(0, editor.library.fileKindBytes).arrayBuffer());
+  return editor.library.fileKind(file.name, first);
+}
+
+// Why a file of a kind that cannot be read is refused, or null for a map
+// or a picture.
+function refusal(file, kind) {
+  if (kind === "text") {
+    return `${file.name} is a text file, not a map or a picture: open a .ZRD map, or import a PNG, BMP or PGM ` +
+      "picture.";
   }
-  if (PICTURE_NAMES.test(file.name)) {
-    return "picture";
+  if (kind !== "map" && kind !== "picture") {
+    return `${file.name} is a ${kind} picture: save it as PNG, BMP or PGM to import it.`;
   }
-  const first = new Uint8Array(await file.slice(0, SIGNATURE_BYTES).arrayBuffer());
-  return editor.library.isPicture(first) ? "picture" : "map";
+  return null;
 }
 
 // What the page says of a map file that is not exactly one map long.
@@ -50,7 +54,7 @@ export async function openMap(editor, file) {
   }
   editor.opened(file.name);
   showMessage(file.size === editor.library.mapImageSize ? "" : sizeNotice(editor, file), "notice");
-  performance.measure("zrdedit-open", { start, end: performance.now() });
+  measure("zrdedit-open", start);
 }
 
 // Puts the picture's heights into the map as ZRDPATCH does: one undo step.
@@ -111,7 +115,12 @@ async function chooseFit(editor, name, { width, height }) {
 
 // A file chosen with Open map: a picture is refused, anything else opens.
 export async function chooseMap(editor, file) {
-  if ((await kindOf(editor, file)) === "picture") {
+  const kind = await kindOf(editor, file);
+  if (refusal(file, kind) !== null) {
+    showMessage(refusal(file, kind));
+    return;
+  }
+  if (kind === "picture") {
     showMessage(`${file.name} is a picture, not a map: use Import picture to put its heights into the map.`);
     return;
   }
@@ -121,7 +130,12 @@ export async function chooseMap(editor, file) {
 // A file dropped on the page: a map opens, a picture is imported (with
 // Shift held, through the dialog whatever its size).
 export async function dropFile(editor, file, asking = false) {
-  if ((await kindOf(editor, file)) === "picture") {
+  const kind = await kindOf(editor, file);
+  if (refusal(file, kind) !== null) {
+    showMessage(refusal(file, kind));
+    return;
+  }
+  if (kind === "picture") {
     await importPicture(editor, file, asking);
   } else {
     await openMap(editor, file);

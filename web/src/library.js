@@ -109,8 +109,16 @@ export function createLibrary(zrd) {
     // report).
     importFitted: (stretch, reduce) => zrd._zrd_fit_import(stretch ? 1 : 0, reduce ? 1 : 0),
 
-    // Whether the bytes begin as a BMP, PNG or PNM picture does.
-    isPicture: (firstBytes) => withBytes(firstBytes, (pointer, length) => zrd._zrd_picture_format(pointer, length)) !== 0,
+    // How many first bytes fileKind looks at.
+    fileKindBytes: zrd._zrd_file_kind_bytes(),
+    // What a file is by its name and first bytes: "map", "picture", or a
+    // kind that cannot be read ("JPEG", "GIF", "WebP", "TIFF", "text").
+    fileKind(name, firstBytes) {
+      const nameBytes = new TextEncoder().encode(`${name}\0`);
+      const kind = withBytes(nameBytes, (namePointer) =>
+        withBytes(firstBytes, (pointer, length) => zrd._zrd_file_kind(namePointer, pointer, length)));
+      return ["map", "picture", "JPEG", "GIF", "WebP", "TIFF", "text"][kind];
+    },
 
     // The bitmap ZRDCONV writes, or null with message() set.
     encodeBitmap(reduce) {

@@ -4,11 +4,13 @@
 // undo, and the keyboard shortcuts.
 import { ask } from "./dialogs.js";
 import { chooseMap, dropFile, importPicture, saveMap, savePicture } from "./files.js";
+import { Actions } from "./actions.js";
 import { History } from "./history.js";
 import { COLUMNS, ROWS, createLibrary } from "./library.js";
 import { attachShortcuts, attachSpace, listShortcuts } from "./shortcuts.js";
 import { Stroke, attachPointer, stepBetween } from "./strokes.js";
 import { createRelief } from "./relief.js";
+import { measure } from "./timing.js";
 import { createView, showMessage } from "./view.js";
 import { createZoom } from "./zoom.js";
 
@@ -30,12 +32,14 @@ const checked = (name) => Number(document.querySelector(`input[name="${name}"]:c
 const editor = {
   library,
   history: new History(),
+  actions: new Actions(),  // what runs now: a stroke, a pan, a pinch, an orbit
   open: false,
   name: "",
   imported: null,  // ZRDPATCH's "Changed N of 8192 heights." until the map changes
   relief: null,    // the 3D view, while it is shown
   pointed: null,   // the cell under the pointer
   cursor: [COLUMNS / 2, ROWS / 2],  // the keyboard's cell
+  cursorShown: false,  // the keys have moved the cursor since the pointer last painted
   level: Number(heightBox.value),   // the last valid Height
   tool: () => checked("tool"),
   brush: () => checked("brush"),
@@ -101,7 +105,7 @@ const editor = {
     enableControls();
     view.draw();
     // For the benchmark (web/bench): a fill from the click to the drawn map.
-    performance.measure("zrdedit-fill", { start, end: performance.now() });
+    measure("zrdedit-fill", start);
   },
   // The sea level as one step of its own.
   setSeaLevel(seaLevel) {
@@ -118,14 +122,23 @@ const editor = {
   zoomed() {
     view.pointer();
   },
+  // The keyboard's cell while it is shown and the map has the focus.
+  keyboardCell() {
+    return editor.cursorShown && document.activeElement === canvas ? editor.cursor : null;
+  },
+  hideCursor() {
+    editor.cursorShown = false;
+  },
+  // Undo and redo wait for the action that runs (a stroke) to end: no step
+  // is undone in the middle of one.
   undo() {
-    if (editor.open && editor.history.canUndo) {
+    if (editor.open && editor.history.canUndo && !editor.actions.busy) {
       editor.history.undo(apply);
       afterStep();
     }
   },
   redo() {
-    if (editor.open && editor.history.canRedo) {
+    if (editor.open && editor.history.canRedo && !editor.actions.busy) {
       editor.history.redo(apply);
       afterStep();
     }
@@ -133,11 +146,15 @@ const editor = {
   moveCursor(columns, rows) {
     const [column, row] = editor.cursor;
     editor.cursor = [Math.min(COLUMNS - 1, Math.max(0, column + columns)), Math.min(ROWS - 1, Math.max(0, row + rows))];
+    editor.cursorShown = true;
     editor.pointed = null;
+    zoom.reveal(...editor.cursor);
     view.pointer();
   },
+  // Paints at the cursor once the keys have shown it, and never while
+  // another action (a stroke, a pan) runs.
   paintAtCursor() {
-    if (!editor.open) {
+    if (!editor.open || !editor.cursorShown || editor.actions.busy) {
       return;
     }
     const stroke = new Stroke(editor);
@@ -274,6 +291,10 @@ document.addEventListener("drop", (event) => {
   event.preventDefault();
   $("drop-zone").classList.remove("dropping");
   const file = event.dataTransfer.files[0];
+  if (file && document.querySelector("dialog[open]")) {
+    // A dialog waits for an answer: what it asks about stays as it is.
+    return;
+  }
   if (file) {
     dropFile(editor, file, event.shiftKey).catch(reportFailure);
   }

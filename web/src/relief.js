@@ -3,6 +3,7 @@
 // level it stands at (zrd_relief); this module turns them into triangles,
 // and the pointer, the wheel and the keys into a camera.
 import { COLUMNS, ROWS } from "./library.js";
+import { measure } from "./timing.js";
 
 const RISE = 0.6;        // a level's height, in cells: 31 levels stand 18.6 cells over a 128 x 64 map
 const SEA_GAP = 0.02;    // in levels: the sea lies just under cells at its level, just over level 0 reduced
@@ -124,8 +125,13 @@ export function createRelief(editor, canvas) {
   if (!gl) {
     return null;
   }
-  const surface = compile(gl, SURFACE_VERTEX, SURFACE_FRAGMENT);
-  const flat = compile(gl, FLAT_VERTEX, FLAT_FRAGMENT);
+  // What the GPU holds: made at the start, and again when a lost context
+  // comes back (everything of the old one is gone then).
+  let surface = null;
+  let flat = null;
+  let vertexArray = null;
+  let texture = null;
+  let lost = false;
 
   // A strip of triangles between each two neighbouring rows; WebGL2 starts
   // a new strip at the index 0xffff.
@@ -138,15 +144,20 @@ export function createRelief(editor, canvas) {
     }
     indices[at++] = 0xffff;
   }
-  const vertexArray = gl.createVertexArray();
-  gl.bindVertexArray(vertexArray);
-  gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
-  gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STATIC_DRAW);
-  const texture = gl.createTexture();
-  gl.bindTexture(gl.TEXTURE_2D, texture);
-  gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, COLUMNS, ROWS);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+  function setUp() {
+    surface = compile(gl, SURFACE_VERTEX, SURFACE_FRAGMENT);
+    flat = compile(gl, FLAT_VERTEX, FLAT_FRAGMENT);
+    vertexArray = gl.createVertexArray();
+    gl.bindVertexArray(vertexArray);
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STATIC_DRAW);
+    texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, COLUMNS, ROWS);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+  }
+  setUp();
 
   let camera = { ...HOME };
   let cells = null;      // the relief's bytes as last uploaded, to see whether they changed
@@ -185,6 +196,9 @@ export function createRelief(editor, canvas) {
   // Draws the relief at the canvas's size; `priming` draws the marker post
   // and the sea whatever the map, at the canvas's size as it stands.
   function draw(priming = false) {
+    if (lost) {
+      return;  // drawn again when the context comes back
+    }
     const start = performance.now();
     drawn = true;
     if (!priming) {
@@ -198,7 +212,7 @@ export function createRelief(editor, canvas) {
     gl.disable(gl.BLEND);
     const view = matrix();
     const mark = priming ? [0, 0]
-      : editor.pointed ?? (document.activeElement === document.getElementById("map") ? editor.cursor : null);
+      : editor.pointed ?? editor.keyboardCell();
 
     gl.useProgram(surface.program);
     gl.bindVertexArray(vertexArray);
@@ -238,7 +252,7 @@ export function createRelief(editor, canvas) {
         flatShape(view, [[a[0], 0, a[1]], [b[0], 0, b[1]], [b[0], y, b[1]], [a[0], y, a[1]]], SEA);
       }
     }
-    performance.measure("zrdedit-3d-draw", { start, end: performance.now() });
+    measure("zrdedit-3d-draw", start);
   }
 
   // Takes the map as it is now: the relief's cells and the sea.
@@ -246,6 +260,10 @@ export function createRelief(editor, canvas) {
     const relief = editor.library.relief(editor.reduce());
     seaLevel = editor.library.seaLevel();
     reduce = editor.reduce();
+    if (lost) {
+      cells = null;  // uploaded when the context comes back
+      return;
+    }
     if (cells === null || !cells.every((value, i) => value === relief[i])) {
       cells = relief.slice();
       gl.bindTexture(gl.TEXTURE_2D, texture);
@@ -315,6 +333,31 @@ export function createRelief(editor, canvas) {
     zoom(Math.exp(event.deltaY * 0.001));
   }, { passive: false });
   new ResizeObserver(() => request()).observe(canvas);
+  // A window moved to a screen of another pixel ratio (or zoomed) is drawn
+  // at its new sharpness.
+  const followRatio = () => {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener("change", () => {
+      request();
+      followRatio();
+    }, { once: true });
+  };
+  followRatio();
+  // The browser may take the GPU back (a driver reset, too many contexts):
+  // the view says so in its place and is drawn again once it is restored.
+  const lostNotice = document.getElementById("relief-lost");
+  canvas.addEventListener("webglcontextlost", (event) => {
+    event.preventDefault();  // asks for the context back
+    lost = true;
+    lostNotice.hidden = false;
+  });
+  canvas.addEventListener("webglcontextrestored", () => {
+    lost = false;
+    lostNotice.hidden = true;
+    setUp();
+    cells = null;
+    take();
+    draw();
+  });
 
   // A software renderer (Chromium's, where the machine has no GPU) makes
   // its first frames several times slower than the rest: it translates each

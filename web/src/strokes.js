@@ -145,19 +145,23 @@ export function attachPointer(editor, canvas) {
       // A second finger (or pen, or mouse): the stroke is not meant.
       if (stroke) {
         stroke.cancel();
+        editor.actions.end("stroke", strokePointer);
         stroke = null;
         strokePointer = null;
         editor.changed();
       }
       return;
     }
-    if (!editor.open || event.button !== 0 || editor.panning()) {
-      return;  // only the main button paints; the middle one never does
+    if (!editor.open || event.button !== 0 || editor.actions.busy) {
+      return;  // only the main button paints, and only when nothing else runs
     }
     const cell = cellAt(canvas, event);
     if (!cell) {
       return;
     }
+    // The pointer paints now: the keyboard's cursor hides until the keys
+    // move it again.
+    editor.hideCursor();
     const tool = editor.tool();
     if (event.altKey || tool === TOOLS.pick) {
       editor.pick(cell);
@@ -172,6 +176,7 @@ export function attachPointer(editor, canvas) {
     } catch {
       // The pointer is already gone (lifted as it came down): nothing to hold.
     }
+    editor.actions.begin("stroke", event.pointerId);
     stroke = new Stroke(editor);
     strokePointer = event.pointerId;
     stroke.paintTo(cell);
@@ -207,6 +212,7 @@ export function attachPointer(editor, canvas) {
     if (!ended) {
       return;
     }
+    editor.actions.end("stroke", event.pointerId);
     if (keep) {
       editor.commit(ended);
     } else {

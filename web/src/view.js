@@ -2,6 +2,7 @@
 // cursor over it, the readout of the cell pointed at, the status, the
 // unsaved mark, and the messages.
 import { COLUMNS, ROWS } from "./library.js";
+import { measure } from "./timing.js";
 
 const $ = (id) => document.getElementById(id);
 const TITLE = "ZRDEDIT: terrain map editor";
@@ -41,7 +42,7 @@ export function createView(editor) {
 
   function outline() {
     const box = $("outline");
-    const cell = editor.pointed ?? (document.activeElement === canvas ? editor.cursor : null);
+    const cell = editor.pointed ?? editor.keyboardCell();
     box.hidden = !editor.open || cell === null;
     if (box.hidden) {
       return;
@@ -57,7 +58,7 @@ export function createView(editor) {
   }
 
   function readout() {
-    const cell = editor.pointed ?? (document.activeElement === canvas ? editor.cursor : null);
+    const cell = editor.pointed ?? editor.keyboardCell();
     if (!editor.open || cell === null) {
       setText($("cell"), "");
       return;
@@ -103,7 +104,7 @@ export function createView(editor) {
     unsavedMark();
     editor.relief?.update();
     // For the benchmark (web/bench): how long a redraw takes.
-    performance.measure("zrdedit-draw", { start, end: performance.now() });
+    measure("zrdedit-draw", start);
   }
 
   return {

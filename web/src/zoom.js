@@ -38,6 +38,23 @@ export function createZoom(editor, canvas, frame) {
     get cell() {
       return cell;
     },
+    // Scrolls the frame as little as it takes to show a cell whole.
+    reveal(column, row) {
+      const box = canvas.getBoundingClientRect();
+      const frameBox = frame.getBoundingClientRect();
+      const left = box.left + column * cell - frameBox.left - frame.clientLeft;
+      const top = box.top + row * cell - frameBox.top - frame.clientTop;
+      if (left < 0) {
+        frame.scrollLeft += left;
+      } else if (left + cell > frame.clientWidth) {
+        frame.scrollLeft += left + cell - frame.clientWidth;
+      }
+      if (top < 0) {
+        frame.scrollTop += top;
+      } else if (top + cell > frame.clientHeight) {
+        frame.scrollTop += top + cell - frame.clientHeight;
+      }
+    },
     zoomIn: (x, y) => zoomTo(cell * STEP, x, y),
     zoomOut: (x, y) => zoomTo(cell / STEP, x, y),
     // The map fills the frame.
@@ -54,6 +71,8 @@ export function createZoom(editor, canvas, frame) {
     },
     // Whether the pointer now pans rather than paints.
     panning: () => spaceHeld || drag !== null || touches.size > 1,
+    // Whether Space is held (to pan).
+    spaceHeld: () => spaceHeld,
     // Whether Space, since it was last pressed, has served to pan.
     spacePanned: () => spacePanned,
   };
@@ -62,16 +81,25 @@ export function createZoom(editor, canvas, frame) {
   canvas.addEventListener("pointerdown", (event) => {
     if (event.pointerType === "touch") {
       touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
-      if (touches.size === 2) {
+      if (touches.size === 2 && editor.actions.begin("pinch", "touch")) {
         const [a, b] = [...touches.values()];
         pinch = { distance: Math.hypot(a.x - b.x, a.y - b.y) || 1, cell, x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
       }
       return;
     }
-    if (event.button === 1 || (event.button === 0 && spaceHeld)) {
+    if ((event.button === 1 || (event.button === 0 && spaceHeld)) && editor.actions.begin("pan", event.pointerId)) {
       event.preventDefault();
       spacePanned = spaceHeld;
-      drag = { x: event.clientX, y: event.clientY };
+      drag = { x: event.clientX, y: event.clientY, pointer: event.pointerId };
+      // Held, so that its release is seen wherever it happens; and the map
+      // takes the focus, so that letting Space go presses no button that
+      // had it.
+      try {
+        canvas.setPointerCapture(event.pointerId);
+      } catch {
+        // The pointer is already gone: the release below ends the pan.
+      }
+      canvas.focus({ preventScroll: true });
     }
   });
   canvas.addEventListener("pointermove", (event) => {
@@ -92,20 +120,23 @@ export function createZoom(editor, canvas, frame) {
     if (drag) {
       frame.scrollLeft -= event.clientX - drag.x;
       frame.scrollTop -= event.clientY - drag.y;
-      drag = { x: event.clientX, y: event.clientY };
+      drag = { x: event.clientX, y: event.clientY, pointer: drag.pointer };
     }
   });
   const lift = (event) => {
     touches.delete(event.pointerId);
     if (touches.size < 2) {
       pinch = null;
+      editor.actions.end("pinch", "touch");
     }
-    if (event.pointerType !== "touch") {
+    if (drag && drag.pointer === event.pointerId) {
       drag = null;
+      editor.actions.end("pan", event.pointerId);
     }
   };
   canvas.addEventListener("pointerup", lift);
   canvas.addEventListener("pointercancel", lift);
+  canvas.addEventListener("lostpointercapture", lift);
 
   // Ctrl+wheel (and a touchpad's pinch, which browsers send so) zooms at
   // the pointer; the wheel alone scrolls.

@@ -25,7 +25,9 @@ export const EXAMPLES = path.join(root, "examples");
 
 // The engines the tests run in: Debian's Chromium through playwright-core,
 // Debian's Firefox ESR through puppeteer-core over WebDriver BiDi.
-export const ENGINES = ["chromium", "firefox"];
+// ZRDEDIT_ENGINES (say "firefox") runs the tests in some of them, as ctest
+// does, one entry for each.
+export const ENGINES = (process.env.ZRDEDIT_ENGINES ?? "chromium,firefox").split(",");
 
 export function missing() {
   for (const [what, file] of [["the page", PAGE], ["Chromium", CHROMIUM], ["Firefox ESR", FIREFOX],
@@ -125,6 +127,13 @@ function wrap(engine, page, close) {
 // In the page: every download (an <a download> clicked with a blob: URL)
 // is kept in window.downloads as { name, bytes }, and nothing is saved.
 function catchDownloads() {
+  // The page keeps no measures: they are gathered here as they come.
+  window.measures = {};
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      (window.measures[entry.name] ??= []).push(entry.duration);
+    }
+  }).observe({ type: "measure" });
   window.downloads = [];
   const blobs = new Map();
   const create = URL.createObjectURL;
@@ -225,14 +234,14 @@ export const readout = (page) => text(page, "cell");
 // waits until it is drawn.
 export async function openMap(page, bytes, name = "island.zrd") {
   // Each map opened is one more "zrdedit-open" measure of the page's.
-  const before = await page.evaluate(() => performance.getEntriesByName("zrdedit-open").length);
+  const before = await page.evaluate(() => window.measures["zrdedit-open"]?.length ?? 0);
   await chooseFile(page, "open-map", bytes, name);
-  await page.until((count) => performance.getEntriesByName("zrdedit-open").length > count ||
+  await page.until((count) => (window.measures["zrdedit-open"]?.length ?? 0) > count ||
     document.querySelector("dialog[open]") !== null, before);
   if (await page.evaluate(() => document.querySelector("dialog[open]") !== null)) {
     await click(page, "Discard changes");
   }
-  await page.until((count) => performance.getEntriesByName("zrdedit-open").length > count, before);
+  await page.until((count) => (window.measures["zrdedit-open"]?.length ?? 0) > count, before);
   await nextFrame(page);
 }
 

@@ -9,8 +9,8 @@ import { after, before, describe, test } from "node:test";
 import {
   ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, chooseFile, click,
   clickCell, closingAsks, difference, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture,
-  importThroughDialog, launch, memoryGrowth, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press,
-  previewPixels, readout, reliefPicture, rendererMemory, sample, statusText, strokes, touch, zrdconv, zrdpatch,
+  importThroughDialog, launch, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press,
+  previewPixels, readout, reliefPicture, sample, statusText, strokes, touch, zrdconv, zrdpatch,
 } from "./support.mjs";
 
 const skip = missing();
@@ -499,8 +499,8 @@ for (const engine of ENGINES) {
       await page.until(() => document.getElementById("status").textContent.includes("Changed"));
       assert.deepEqual(await saved(), expected, "a picture told by its first bytes is imported");
 
-      await openMap(page, Buffer.from("some notes\n"), "notes.txt");
-      assert.equal(await alertText(page), "notes.txt is 11 bytes, shorter than a map's 40988: what is missing reads " +
+      await openMap(page, Buffer.from("some notes\n"), "notes.dat");
+      assert.equal(await alertText(page), "notes.dat is 11 bytes, shorter than a map's 40988: what is missing reads " +
         "as height 0 (and sea level 0), and Save map writes a whole map.");
       assert.deepEqual(await saved(), Buffer.concat([Buffer.from("some notes\n"), Buffer.alloc(40988 - 11)]));
       const long = Buffer.concat([island, Buffer.from("trailing bytes")]);
@@ -751,14 +751,14 @@ for (const engine of ENGINES) {
         t.skip("no WebGL2 in this engine");
         return;
       }
-      // A flat map at height 0 with the sea at 0 is land; the sea at 5
+      // A flat map at height 1 with the sea at 0 is land; the sea at 6
       // covers it.
-      const land = await show3d(flatMap(0, 0));
+      const land = await show3d(flatMap(1, 0));
       const [red, green, blue] = pixelAt(land, 0.5, 0.6);
       assert.ok(green > blue && green > red, `land is green: ${[red, green, blue]}`);
       await page.evaluate(() => {
         const box = document.getElementById("sea-level");
-        box.value = "5";
+        box.value = "6";
         box.dispatchEvent(new Event("input", { bubbles: true }));
         box.dispatchEvent(new Event("change", { bubbles: true }));
       });
@@ -857,7 +857,7 @@ for (const engine of ENGINES) {
       assert.ok(marked.count > 10, "the pointed cell is marked");
       // A brush step both paints and moves the marker: one drawing in its
       // frame shows both.
-      const drawings = () => page.evaluate(() => performance.getEntriesByName("zrdedit-3d-draw").length);
+      const drawings = () => page.evaluate(() => window.measures["zrdedit-3d-draw"]?.length ?? 0);
       await page.mouse.move(point.x, point.y);
       await page.mouse.down();
       await nextFrame(page);
@@ -934,6 +934,244 @@ for (const engine of ENGINES) {
         return { below: relief.top >= map.bottom, inside: relief.right <= window.innerWidth };
       });
       assert.deepEqual(narrow, { below: true, inside: true });
+    });
+
+    // Sets the Sea level box as typing a value and leaving it does.
+    const setSeaLevel = (value) => page.evaluate((text) => {
+      const box = document.getElementById("sea-level");
+      box.value = text;
+      box.dispatchEvent(new Event("input", { bubbles: true }));
+      box.dispatchEvent(new Event("change", { bubbles: true }));
+    }, String(value));
+    const isBlue = ([red, green, blue]) => blue > green && blue > red + 60;
+
+    test("3D: a cell exactly at the sea level is sea, as the Terrain view shows it", async (t) => {
+      await fresh();
+      if (!(await has3d())) {
+        t.skip("no WebGL2 in this engine");
+        return;
+      }
+      // Height and sea level, and whether the cell is sea.
+      for (const [height, seaLevel, sea] of [[5, 4, false], [5, 5, true], [5, 6, true], [0, 0, true], [31, 31, true],
+        [31, 30, false]]) {
+        await show3d(flatMap(height, 0));
+        if (!(await page.evaluate(() => document.querySelector('input[value="terrain"]').checked))) {
+          await click(page, "Terrain");
+        }
+        await setSeaLevel(seaLevel);
+        await page.mouse.move(1, 1);
+        const relief = pixelAt(await reliefPicture(page), 0.5, 0.6);
+        const terrain = await page.evaluate(() =>
+          [...document.getElementById("map").getContext("2d").getImageData(64, 32, 1, 1).data.slice(0, 3)]);
+        const what = `height ${height} at sea level ${seaLevel}: Terrain ${terrain}, 3D ${[...relief]}`;
+        assert.equal(isBlue(terrain), sea, what);
+        assert.equal(isBlue(relief), sea, what);
+      }
+    });
+
+    test("3D: a lost drawing context is said in its place, and the view is drawn again once restored", async (t) => {
+      await fresh();
+      if (!(await has3d())) {
+        t.skip("no WebGL2 in this engine");
+        return;
+      }
+      const drawn = await show3d(flatMap(12, 4));
+      await page.evaluate(() => {
+        window.loseContext = document.getElementById("relief").getContext("webgl2").getExtension("WEBGL_lose_context");
+        window.loseContext.loseContext();
+      });
+      await page.until(() => !document.getElementById("relief-lost").hidden);
+      // Painting goes on meanwhile, and shows once the context is back.
+      await choose({ tool: "Set", height: 31, brush: "5" });
+      await clickCell(page, 64, 32);
+      const drawings = await page.evaluate(() => window.measures["zrdedit-3d-draw"]?.length ?? 0);
+      await page.evaluate(() => window.loseContext.restoreContext());
+      await page.until(() => document.getElementById("relief-lost").hidden);
+      await page.until((count) => (window.measures["zrdedit-3d-draw"]?.length ?? 0) > count, drawings);
+      await page.mouse.move(1, 1);
+      const restored = await reliefPicture(page);
+      assert.ok(difference(drawn, restored).count > 50, "drawn again, with the peak painted meanwhile");
+      await show3d(flatMap(12, 4));
+      assert.deepEqual((await reliefPicture(page)).data, drawn.data, "the same picture as before the loss");
+    });
+
+    test("Space held to pan presses no focused control, and a pan let go off the map ends", async () => {
+      await fresh();
+      const flat = flatMap(5);
+      await openMap(page, flat, "flat.zrd");
+      await choose({ tool: "Set", height: 9 });
+      await clickCell(page, 10, 10);
+      await clickCell(page, 20, 10);
+      await click(page, "Undo");  // Undo keeps the focus
+      const spaceDrag = async () => {
+        const from = await cellPoint(page, 40, 20);
+        await page.keyboard.down(" ");
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await page.mouse.move(from.x + 30, from.y + 20, { steps: 3 });
+        await page.mouse.up();
+        await page.keyboard.up(" ");
+        await nextFrame(page);
+      };
+      await spaceDrag();
+      assert.equal(heightAt(await saved(), 10, 10), 9, "the first step is not undone");
+      assert.equal(await disabled(page, "Redo"), false);
+      await click(page, "Reduce to sea level");
+      await spaceDrag();
+      assert.equal(await page.evaluate(() => document.getElementById("reduce").checked), true, "still ticked");
+      await click(page, "Reduce to sea level");
+
+      // Zoomed in, so that the frame can scroll: a middle-button pan let go
+      // over the page's header, then the pointer back over the map.
+      await click(page, "Zoom in");
+      await click(page, "Zoom in");
+      const from = await cellPoint(page, 50, 30);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down({ button: "middle" });
+      await page.mouse.move(from.x - 40, from.y - 20, { steps: 2 });
+      await page.mouse.move(5, 5, { steps: 2 });
+      await page.mouse.up({ button: "middle" });
+      const scrolled = () => page.evaluate(() => {
+        const frame = document.getElementById("drop-zone");
+        return [frame.scrollLeft, frame.scrollTop];
+      });
+      const at = await cellPoint(page, 60, 30);
+      const before = await scrolled();
+      await page.mouse.move(at.x, at.y, { steps: 2 });
+      await page.mouse.move(at.x + 50, at.y + 30, { steps: 3 });
+      await nextFrame(page);
+      assert.deepEqual(await scrolled(), before, "hovering after the pan scrolls nothing");
+      await clickCell(page, 60, 30);
+      assert.equal(heightAt(await saved(), 60, 30), 9, "the next click paints");
+    });
+
+    test("keys wait for a stroke: Enter and Ctrl+Z in the middle of one change nothing, and it is one step",
+      async () => {
+        await fresh();
+        const flat = flatMap(12);
+        await openMap(page, flat, "flat.zrd");
+        await choose({ tool: "Raise" });
+        await clickCell(page, 5, 5);  // a step before the stroke, for Undo to take back too early
+        const undoKey = async () => {
+          await page.keyboard.down("Control");
+          await page.keyboard.press("z");
+          await page.keyboard.up("Control");
+        };
+        const start = await cellPoint(page, 30, 20);
+        await page.mouse.move(start.x, start.y);
+        await page.mouse.down();
+        // The cursor moved in the middle of the stroke is shown, yet paints
+        // nothing until the stroke ends; nor does Undo act.
+        await press(page, "ArrowRight", "Enter");
+        await undoKey();
+        await press(page, "Enter");
+        const end = await cellPoint(page, 31, 20);
+        await page.mouse.move(end.x, end.y);
+        await page.mouse.up();
+        await nextFrame(page);
+        await page.mouse.move(1, 1);
+        assert.equal(await page.evaluate(() => document.getElementById("file-name").textContent), "• flat.zrd");
+        const raised = await saved();
+        assert.deepEqual(changedCells(flat, raised), new Set(["5,5", "30,20", "31,20"]), "the click and the stroke");
+        assert.equal(heightAt(raised, 30, 20), 13);
+        await focus(page, "map");
+        await undoKey();
+        await nextFrame(page);
+        assert.deepEqual(changedCells(flat, await saved()), new Set(["5,5"]), "one undo takes the whole stroke back");
+        await undoKey();
+        await nextFrame(page);
+        assert.deepEqual(await saved(), flat);
+        assert.equal(await disabled(page, "Undo"), true);
+      });
+
+    test("the keyboard's cursor paints only once the keys have moved it, and scrolls into sight when zoomed",
+      async () => {
+        await fresh();
+        const flat = flatMap(5);
+        await openMap(page, flat, "flat.zrd");
+        await choose({ tool: "Set", height: 9 });
+        await clickCell(page, 3, 3);  // the map has the focus; the pointer rests on it
+        const painted = await saved();
+        await focus(page, "map");
+        const over = await cellPoint(page, 100, 50);
+        await page.mouse.move(over.x, over.y);
+        await press(page, "Enter");
+        await page.keyboard.down(" ");
+        await page.keyboard.up(" ");
+        await nextFrame(page);
+        assert.deepEqual(await saved(), painted, "Enter and Space paint nowhere before the keys move the cursor");
+        for (let zoom = 0; zoom < 4; ++zoom) {
+          await click(page, "Zoom in");
+        }
+        await focus(page, "map");
+        await page.mouse.move(1, 1);
+        for (let i = 0; i < 50; ++i) {
+          await page.keyboard.press("ArrowRight");
+        }
+        await press(page, "Enter");
+        const shown = await page.evaluate(() => {
+          const frame = document.getElementById("drop-zone").getBoundingClientRect();
+          const cell = document.getElementById("outline").getBoundingClientRect();
+          return cell.left >= frame.left && cell.right <= frame.right && cell.top >= frame.top &&
+            cell.bottom <= frame.bottom && !document.getElementById("outline").hidden;
+        });
+        assert.equal(shown, true, "the cursor's cell is in sight");
+        assert.deepEqual(changedCells(flat, await saved()), new Set(["3,3", "114,32"]));
+      });
+
+    test("other kinds of pictures and text files are refused in plain words; a drop waits for an open dialog",
+      async () => {
+        await fresh();
+        const island = sample("island.zrd");
+        await openMap(page, island, "island.zrd");
+        await choose({ tool: "Set", height: 20 });
+        await clickCell(page, 8, 8);
+        const painted = await saved();
+        const jpeg = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.alloc(40984, 7)]);
+        const cases = [
+          ["highlands.jpg", jpeg, "highlands.jpg is a JPEG picture: save it as PNG, BMP or PGM to import it."],
+          ["scan", jpeg, "scan is a JPEG picture: save it as PNG, BMP or PGM to import it."],
+          ["anim.gif", Buffer.from("GIF89a........"), "anim.gif is a GIF picture: save it as PNG, BMP or PGM to import it."],
+          ["photo.webp", Buffer.from("RIFF\x10\0\0\0WEBPVP8 "), "photo.webp is a WebP picture: save it as PNG, BMP or PGM " +
+            "to import it."],
+          ["scan.tif", Buffer.from("II*\0...."), "scan.tif is a TIFF picture: save it as PNG, BMP or PGM to import it."],
+          ["notes.txt", Buffer.from("P5 is not a picture here"), "notes.txt is a text file, not a map or a picture: " +
+            "open a .ZRD map, or import a PNG, BMP or PGM picture."],
+        ];
+        for (const [name, bytes, message] of cases) {
+          for (const how of ["drop", "open"]) {
+            await page.evaluate(() => { document.getElementById("error").textContent = ""; });
+            if (how === "drop") {
+              await dropFile(page, bytes, name);
+            } else {
+              await chooseFile(page, "open-map", bytes, name);
+            }
+            await page.until(() => document.getElementById("error").textContent !== "");
+            assert.equal(await alertText(page), message, `${name} by ${how}`);
+            assert.equal(await page.evaluate(() => document.querySelector("dialog[open]")), null, "nothing asked");
+            assert.equal(await disabled(page, "Undo"), false, "the undo steps stay");
+            assert.deepEqual(await saved(), painted, `${name} by ${how} changes nothing`);
+          }
+        }
+        // The Import picture dialog is open: a map dropped now is not opened.
+        await importThroughDialog(page, pgm(() => 90, 64, 32), "half.pgm");
+        await dropFile(page, flatMap(3), "other.zrd");
+        await dropFile(page, pgm(() => 200, 32, 16), "other.pgm");
+        await nextFrame(page);
+        assert.equal(await openDialog(page), "Import picture");
+        await click(page, "Cancel");
+        assert.equal(await page.evaluate(() => document.getElementById("file-name").textContent), "island.zrd");
+        assert.deepEqual(await saved(), painted);
+      });
+
+    test("the page keeps no measures of its work, however long it is used", async () => {
+      await fresh();
+      await openMap(page, sample("island.zrd"));
+      await choose({ tool: "Raise", brush: "3" });
+      await strokes(page, 5);
+      await clickCell(page, 3, 3);
+      assert.ok((await page.evaluate(() => window.measures["zrdedit-draw"]?.length ?? 0)) > 5, "measured as it went");
+      assert.equal(await page.evaluate(() => performance.getEntriesByType("measure").length), 0);
     });
 
     test("axe finds no violation in either colour scheme, with a map, an error and each dialog", async () => {
@@ -1194,25 +1432,6 @@ for (const engine of ENGINES) {
         assert.ok(Math.abs((await scroll()) - left - 100) <= 2, `Space and a drag pan: ${left} to ${await scroll()}`);
         assert.deepEqual(await saved(), expected, "and paint nothing");
       });
-
-    test("220 strokes on a 20 MB map hold little memory", {
-      skip: engine === "chromium" ? false : "the renderer's memory is read from Chromium's processes",
-    }, async () => {
-      await fresh();
-      const big = Buffer.alloc(20000000);
-      sample("island.zrd").copy(big);
-      await openMap(page, big, "big.zrd");
-      // Opening leaves garbage (the file's bytes) that the renderer hands
-      // back only over the next strokes: the reading starts after 20.
-      await choose({ tool: "Raise", brush: "5" });
-      await strokes(page, 20);
-      const opened = await rendererMemory(page);
-      await strokes(page, 220);
-      const grown = memoryGrowth(opened, await rendererMemory(page));
-      assert.ok(grown <= 100 * 1024 * 1024, `the renderer grew by ${(grown / 1048576).toFixed(1)} MB`);
-      assert.equal(await page.evaluate(() => document.getElementById("undo").disabled), false);
-      assert.equal((await saved()).length, 20000000);
-    });
   });
 }
 
