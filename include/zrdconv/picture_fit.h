@@ -25,7 +25,11 @@
 // Limits. Width and height are at most kMaxFitSide each; a header claiming
 // more is refused with kTooLarge and its size, before any memory is taken
 // for pixels. Rows are added to the cells as they are decoded and never
-// kept, so memory is the file, a row or two and the cells' sums.
+// kept. FitPicture reads a regular file as a stream, so that its memory is
+// a window of the file (64 KiB, or a row where a row is longer), a row or
+// two and the cells' sums, whatever the file's size (at most 4 GiB); a pipe
+// or a device is read whole, within 256 MiB. DecodeFittedPicture's memory
+// is the caller's bytes and the same.
 #ifndef ZRDCONV_PICTURE_FIT_H
 #define ZRDCONV_PICTURE_FIT_H
 

@@ -20,9 +20,6 @@ namespace zrdconv::detail {
 
 std::FILE* OpenForReading(const char* path) { return std::fopen(path, "rb"); }
 
-namespace {
-
-// Whether the open file is a regular one, and its size then.
 bool RegularFileSize(std::FILE* stream, bool& regular, std::uint64_t& size)
 {
     struct stat status;
@@ -33,8 +30,6 @@ bool RegularFileSize(std::FILE* stream, bool& regular, std::uint64_t& size)
     size = static_cast<std::uint64_t>(status.st_size);
     return true;
 }
-
-}  // namespace
 
 #else
 
@@ -86,8 +81,6 @@ std::FILE* OpenForReading(const char* path)
     return wide ? _wfopen(wide.get(), L"rb") : nullptr;
 }
 
-namespace {
-
 bool RegularFileSize(std::FILE* stream, bool& regular, std::uint64_t& size)
 {
     struct _stat64 status;
@@ -99,8 +92,6 @@ bool RegularFileSize(std::FILE* stream, bool& regular, std::uint64_t& size)
     return true;
 }
 
-}  // namespace
-
 #endif
 
 ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file)
@@ -109,6 +100,11 @@ ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file)
     if (stream == nullptr) {
         return ReadResult::kCannotOpen;
     }
+    return ReadWholeStream(stream, maxSize, file);
+}
+
+ReadResult ReadWholeStream(std::FILE* stream, std::size_t maxSize, FileBytes& file)
+{
     // A file that says it is too large is refused before a byte of it is
     // read or any memory is taken for it; a pipe or device is read to its
     // end, within the limit. A file that cannot tell what it is fails as a

@@ -31,6 +31,13 @@ enum class ReadResult { kOk, kCannotOpen, kReadError, kTooLarge, kNoMemory };
 // read and the close.
 ReadResult ReadWholeFile(const char* path, std::size_t maxSize, FileBytes& file);
 
+// The same for a file already open, which it closes.
+ReadResult ReadWholeStream(std::FILE* stream, std::size_t maxSize, FileBytes& file);
+
+// Whether the open file is a regular one, and its size then; false when
+// it cannot tell.
+bool RegularFileSize(std::FILE* stream, bool& regular, std::uint64_t& size);
+
 #ifdef _WIN32
 // `path` (UTF-8) as UTF-16, or null when it is not valid UTF-8 or memory is
 // short. A path too long for the classic 260-character limit is made

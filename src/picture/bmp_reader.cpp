@@ -118,10 +118,8 @@ class Decoder {
 public:
     static_assert(sizeof(typename Rows::Sample) == 1, "BMP grays are 8-bit");
 
-    Decoder(const std::uint8_t* data, std::size_t size, const Header& header, Rows& rows)
-        : data_(data), size_(size), header_(header), rows_(rows)
-    {
-    }
+    // `in` has read the header: everything after it is read forward.
+    Decoder(ByteCursor& in, const Header& header, Rows& rows) : in_(in), header_(header), rows_(rows) {}
 
     PictureStatus Run();
 
@@ -136,8 +134,7 @@ private:
         return static_cast<std::ptrdiff_t>(header_.height < 0 ? fileRow : rows_.Height() - 1 - fileRow);
     }
 
-    const std::uint8_t* data_;
-    std::size_t size_;
+    ByteCursor& in_;
     const Header& header_;
     Rows& rows_;
     std::uint8_t paletteGray_[256] = {};
@@ -191,12 +188,11 @@ PictureStatus Decoder<Rows>::Run()
             if (header_.hasMasks) {
                 std::memcpy(masks, header_.masks, sizeof masks);
             } else {
-                ByteCursor in(data_, size_);
-                (void)in.Seek(next);
+                (void)in_.Seek(next);
                 for (std::uint32_t& mask : masks) {
-                    mask = in.Le32();
+                    mask = in_.Le32();
                 }
-                if (!in.ok()) {
+                if (!in_.ok()) {
                     return Corrupt("truncated");
                 }
                 next += sizeof masks;
@@ -211,7 +207,7 @@ PictureStatus Decoder<Rows>::Run()
     if (header_.offBits < next) {
         return Corrupt("pixel data inside the header");
     }
-    if (header_.offBits > size_) {
+    if (header_.offBits > in_.size()) {
         return Corrupt("truncated");
     }
     return compression == kRle8 || compression == kRle4 ? DecodeRle() : DecodeRows();
@@ -229,11 +225,15 @@ PictureStatus Decoder<Rows>::ReadPalette(std::size_t offset, std::size_t entrySi
     if (end > header_.offBits) {
         return Corrupt("palette overlaps the pixels");
     }
-    if (end > size_) {
+    if (end > in_.size()) {
         return Corrupt("truncated");
     }
+    (void)in_.Seek(offset);
     for (unsigned entry = 0; entry < paletteEntries_; ++entry) {
-        const std::uint8_t* color = data_ + offset + entry * entrySize;
+        const std::uint8_t* color = in_.Take(entrySize);
+        if (color == nullptr) {
+            return Corrupt("truncated");
+        }
         paletteGray_[entry] = static_cast<std::uint8_t>(GrayOf(color[2], color[1], color[0]));
     }
     return PictureStatus{};
@@ -246,7 +246,7 @@ PictureStatus Decoder<Rows>::DecodeRows()
     const std::size_t width = static_cast<std::size_t>(rows_.Width());
     const std::size_t stride = (width * bits + 31) / 32 * 4;
     const std::size_t rows = static_cast<std::size_t>(rows_.Height());
-    if (size_ - header_.offBits < stride * rows) {
+    if (in_.size() - header_.offBits < stride * rows) {
         return Corrupt("truncated");
     }
     // Palette pictures through a table of every index's gray, in which an
@@ -256,8 +256,12 @@ PictureStatus Decoder<Rows>::DecodeRows()
         grayOfIndex[index] = static_cast<std::int16_t>(index < paletteEntries_ ? paletteGray_[index] : -1);
     }
     const std::ptrdiff_t step = rows_.Step();
+    (void)in_.Seek(header_.offBits);
     for (std::size_t row = 0; row < rows; ++row) {
-        const std::uint8_t* in = data_ + header_.offBits + row * stride;
+        const std::uint8_t* in = in_.Take(stride);
+        if (in == nullptr) {
+            return Corrupt("truncated");
+        }
         const std::ptrdiff_t line = LineOf(static_cast<std::int64_t>(row));
         std::uint8_t* out = rows_.Line(line);
         if (bits == 8 && paletteEntries_ == 256) {
@@ -345,7 +349,7 @@ PictureStatus Decoder<Rows>::DecodeRle()
             line = nullptr;
         }
     };
-    ByteCursor in(data_, size_);
+    ByteCursor& in = in_;
     (void)in.Seek(header_.offBits);
     std::int64_t x = 0;
     std::int64_t row = 0;  // where the data is
@@ -422,9 +426,8 @@ PictureStatus Decoder<Rows>::DecodeRle()
 namespace {
 
 template <class Rows>
-PictureStatus Decode(const std::uint8_t* data, std::size_t size, Rows& rows)
+PictureStatus Decode(ByteCursor& in, Rows& rows)
 {
-    ByteCursor in(data, size);
     Header header;
     const char* reason = "";
     if (!ReadHeader(in, header, reason)) {
@@ -442,21 +445,22 @@ PictureStatus Decode(const std::uint8_t* data, std::size_t size, Rows& rows)
     if (begun.result != PictureResult::kOk) {
         return begun;
     }
-    return Decoder<Rows>(data, size, header, rows).Run();
+    return Decoder<Rows>(in, header, rows).Run();
 }
 
 }  // namespace
 
 PictureStatus DecodeBmp(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
 {
+    ByteCursor in(data, size);
     TargetRows rows(target);
-    return Decode(data, size, rows);
+    return Decode(in, rows);
 }
 
-PictureStatus FitBmp(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums)
+PictureStatus FitBmp(ByteCursor& in, FitSizes sizes, CellSums& sums)
 {
     FitRows<NarrowGrays> rows(sums, sizes);
-    return Decode(data, size, rows);
+    return Decode(in, rows);
 }
 
 }  // namespace zrdconv::detail

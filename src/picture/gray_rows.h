@@ -7,7 +7,10 @@
 // Each has: Begin(width, height), called once the header gives them and
 // before anything else; Line(y), the place of line y (from the top), whose
 // pixel x is at x * Step(); Done(y), once line y is written; and Gray(...),
-// the value of a sample or colour of maximum M.
+// the value of a sample or colour of maximum M. A reader whose lines come
+// in parts (an interlaced PNG's passes: pixels first + k * step of line y)
+// writes part k at PartLine(y, first) + k * PartStep(step), then calls
+// DonePart(y, first, step, count).
 #ifndef ZRDCONV_PICTURE_GRAY_ROWS_H
 #define ZRDCONV_PICTURE_GRAY_ROWS_H
 
@@ -80,6 +83,12 @@ public:
     Sample* Line(std::ptrdiff_t y) const { return target_.Line(y); }
     std::ptrdiff_t Step() const { return target_.pixelStep; }
     void Done(std::ptrdiff_t /*y*/) const {}
+    Sample* PartLine(std::uint32_t y, std::uint32_t first) const
+    {
+        return Line(static_cast<std::ptrdiff_t>(y)) + static_cast<std::ptrdiff_t>(first) * Step();
+    }
+    std::ptrdiff_t PartStep(std::uint32_t step) const { return static_cast<std::ptrdiff_t>(step) * Step(); }
+    void DonePart(std::uint32_t /*y*/, std::uint32_t /*first*/, std::uint32_t /*step*/, std::uint32_t /*count*/) const {}
 
 private:
     const GrayTarget& target_;
@@ -127,6 +136,13 @@ public:
     Sample* Line(std::ptrdiff_t /*y*/) const { return line_.get(); }
     std::ptrdiff_t Step() const { return 1; }
     void Done(std::ptrdiff_t y) const { sums_.Add(static_cast<std::uint32_t>(y), line_.get(), 0, 1, width_); }
+    // A part is gathered at the line's start and added as it is.
+    Sample* PartLine(std::uint32_t /*y*/, std::uint32_t /*first*/) const { return line_.get(); }
+    std::ptrdiff_t PartStep(std::uint32_t /*step*/) const { return 1; }
+    void DonePart(std::uint32_t y, std::uint32_t first, std::uint32_t step, std::uint32_t count) const
+    {
+        sums_.Add(y, line_.get(), first, step, count);
+    }
 
 private:
     CellSums& sums_;

@@ -15,13 +15,6 @@ namespace {
 // No picture of the heights comes near this; a larger file is not one.
 constexpr std::size_t kMaxPictureFile = std::size_t{256} << 20;
 
-PictureStatus CannotRead(const char* reason)
-{
-    PictureStatus status = detail::Corrupt(reason);
-    status.result = PictureResult::kCannotOpen;
-    return status;
-}
-
 }  // namespace
 
 PictureFormat PictureFormatOf(const std::uint8_t* data, std::size_t size)
@@ -54,10 +47,19 @@ namespace detail {
 
 PictureStatus ReadPictureFile(const char* path, FileBytes& file)
 {
-    switch (ReadWholeFile(path, kMaxPictureFile, file)) {
+    std::FILE* stream = OpenForReading(path);
+    if (stream == nullptr) {
+        return CannotRead("cannot open the file");
+    }
+    return ReadPictureStream(stream, file);
+}
+
+PictureStatus ReadPictureStream(std::FILE* stream, FileBytes& file)
+{
+    switch (ReadWholeStream(stream, kMaxPictureFile, file)) {
     case ReadResult::kOk: break;
-    case ReadResult::kCannotOpen: return CannotRead("cannot open the file");
-    case ReadResult::kReadError: return CannotRead("read error");
+    case ReadResult::kCannotOpen: return detail::CannotRead("cannot open the file");
+    case ReadResult::kReadError: return detail::CannotRead("read error");
     case ReadResult::kTooLarge: return Corrupt("file too large");
     case ReadResult::kNoMemory: return NoMemory();
     }

@@ -1,10 +1,13 @@
 #include <zrdconv/picture_fit.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <new>
 
 #include "files/native_file.h"
 #include "picture/bmp_reader.h"
+#include "picture/byte_cursor.h"
 #include "picture/cell_sums.h"
 #include "picture/picture_rules.h"
 #include "picture/png_reader.h"
@@ -12,7 +15,30 @@
 
 namespace zrdconv {
 
-PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, FitSizes sizes, FittedGrays& grays)
+namespace {
+
+// A picture file too large for any picture within the size limits: the
+// largest such, a 16384 x 16384 PNG of 16-bit colour and alpha stored
+// without compression, is about 2.1 GB.
+constexpr std::uint64_t kMaxFitFile = std::uint64_t{4} << 30;
+
+// A file read through stdio, a window at a time.
+class FileStream final : public detail::ByteStream {
+public:
+    explicit FileStream(std::FILE* file) : file_(file) {}
+
+    std::ptrdiff_t Read(std::uint8_t* out, std::size_t count) override
+    {
+        const std::size_t got = std::fread(out, 1, count, file_);
+        return std::ferror(file_) != 0 ? -1 : static_cast<std::ptrdiff_t>(got);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+// Fits the picture that `in` reads from its start.
+PictureStatus FitFrom(detail::ByteCursor& in, FitSizes sizes, FittedGrays& grays)
 {
     // The sums are 64 KiB: on the heap, not on a stack that may be small
     // (a thread's, or WebAssembly's).
@@ -25,15 +51,25 @@ PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, Fi
     // BMP samples have at most 8 bits, and are summed as grays; the others
     // as 16-bit values.
     std::uint32_t scale = 1;
-    switch (PictureFormatOf(data, size)) {
+    const std::size_t signature = in.size() < 8 ? in.size() : 8;
+    const std::uint8_t* first = in.Peek(signature);
+    switch (first != nullptr ? PictureFormatOf(first, signature) : PictureFormat::kUnknown) {
     case PictureFormat::kBmp:
-        status = detail::FitBmp(data, size, sizes, sums);
+        status = detail::FitBmp(in, sizes, sums);
         scale = 257;
         break;
-    case PictureFormat::kPng: status = detail::FitPng(data, size, sizes, sums); break;
-    case PictureFormat::kPnm: status = detail::FitPnm(data, size, sizes, sums); break;
+    case PictureFormat::kPng: status = detail::FitPng(in, sizes, sums); break;
+    case PictureFormat::kPnm: status = detail::FitPnm(in, sizes, sums); break;
     case PictureFormat::kUnknown:
-        return detail::Corrupt(size == 0 ? "empty file" : "not a BMP, PNG or PNM file");
+        status = detail::Corrupt(in.size() == 0 ? "empty file" : "not a BMP, PNG or PNM file");
+        break;
+    }
+    // What stopped the reading, when it was not the file's content.
+    switch (in.failure()) {
+    case detail::ByteCursor::Failure::kNone: break;
+    case detail::ByteCursor::Failure::kReadError: return detail::CannotRead("read error");
+    case detail::ByteCursor::Failure::kNoMemory: return detail::NoMemory();
+    case detail::ByteCursor::Failure::kBackwards: return detail::Corrupt("not readable in one pass");
     }
     if (status.result == PictureResult::kOk) {
         sums.Means(scale, grays);
@@ -43,14 +79,46 @@ PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, Fi
     return status;
 }
 
+}  // namespace
+
+PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, FitSizes sizes, FittedGrays& grays)
+{
+    detail::ByteCursor in(data, size);
+    return FitFrom(in, sizes, grays);
+}
+
 PictureStatus FitPicture(const char* path, FitSizes sizes, FittedGrays& grays)
 {
-    detail::FileBytes file;
-    const PictureStatus read = detail::ReadPictureFile(path, file);
-    if (read.result != PictureResult::kOk) {
-        return read;
+    std::FILE* file = detail::OpenForReading(path);
+    if (file == nullptr) {
+        return detail::CannotRead("cannot open the file");
     }
-    return DecodeFittedPicture(file.data.get(), file.size, sizes, grays);
+    bool regular = false;
+    std::uint64_t size = 0;
+    if (!detail::RegularFileSize(file, regular, size)) {
+        (void)std::fclose(file);  // only read from
+        return detail::CannotRead("read error");
+    }
+    if (!regular) {
+        // A pipe or a device tells no size: read whole, as a plain read is.
+        detail::FileBytes bytes;
+        const PictureStatus read = detail::ReadPictureStream(file, bytes);
+        return read.result != PictureResult::kOk ? read : DecodeFittedPicture(bytes.data.get(), bytes.size, sizes, grays);
+    }
+    // A regular file is read as a stream: its memory is a window of a few
+    // rows, whatever its size.
+    if (size > kMaxFitFile || size > SIZE_MAX) {
+        (void)std::fclose(file);
+        return detail::Corrupt("file too large");
+    }
+    (void)std::setvbuf(file, nullptr, _IONBF, 0);  // the window is the buffer
+    FileStream stream(file);
+    detail::ByteCursor in(stream, static_cast<std::size_t>(size));
+    const PictureStatus status = FitFrom(in, sizes, grays);
+    if (std::fclose(file) != 0 && status.result == PictureResult::kOk) {
+        return detail::CannotRead("read error");
+    }
+    return status;
 }
 
 }  // namespace zrdconv

@@ -36,6 +36,14 @@ inline PictureStatus Corrupt(const char* reason)
     return status;
 }
 
+// The file cannot be opened, read or closed.
+inline PictureStatus CannotRead(const char* reason)
+{
+    PictureStatus status = Corrupt(reason);
+    status.result = PictureResult::kCannotOpen;
+    return status;
+}
+
 inline PictureStatus WrongSize(std::uint32_t width, std::uint32_t height)
 {
     PictureStatus status;
@@ -65,6 +73,8 @@ inline PictureStatus CheckSize(std::uint32_t width, std::uint32_t height, const 
 // Reads the file at `path` whole, within the size no picture of the
 // heights comes near: kOk, or the status to report.
 PictureStatus ReadPictureFile(const char* path, FileBytes& file);
+// The same for a file already open, which it closes.
+PictureStatus ReadPictureStream(std::FILE* stream, FileBytes& file);
 
 }  // namespace zrdconv::detail
 

@@ -14,13 +14,11 @@ namespace zrdconv::detail {
 
 namespace {
 
-// libpng reads from memory through this, and reports through it: its own
-// messages never reach the user (nothing goes to standard error), only
-// the reason kept here.
+// libpng reads through this, and reports through it: its own messages
+// never reach the user (nothing goes to standard error), only the reason
+// kept here.
 struct Source {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position;
+    ByteCursor& in;
     const char* failure;
     bool outOfMemory;  // an allocation of libpng's failed: not the file's fault
 };
@@ -39,15 +37,23 @@ png_voidp Allocate(png_structp png, png_alloc_size_t size)
 
 void Release(png_structp /*png*/, png_voidp memory) { delete[] static_cast<unsigned char*>(memory); }
 
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
+// In pieces of at most a window, so that a long chunk never makes the
+// cursor hold more.
+void ReadFromCursor(png_structp png, png_bytep out, png_size_t length)
 {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
-    if (length > source->size - source->position) {
-        source->failure = "truncated";
-        png_error(png, "truncated");
+    constexpr png_size_t kPiece = 16384;
+    while (length > 0) {
+        const png_size_t count = length < kPiece ? length : kPiece;
+        const std::uint8_t* bytes = source->in.Take(count);
+        if (bytes == nullptr) {
+            source->failure = "truncated";
+            png_error(png, "truncated");
+        }
+        std::memcpy(out, bytes, count);
+        out += count;
+        length -= count;
     }
-    std::memcpy(out, source->data + source->position, length);
-    source->position += length;
 }
 
 void OnError(png_structp png, png_const_charp /*message*/)
@@ -80,7 +86,7 @@ bool ReadLayout(png_structp png, png_infop info, Source& source, Layout& layout,
     // libpng's own limit would turn a large picture into an error without
     // its size: the caller's check decides.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_set_read_fn(png, &source, ReadFromMemory);
+    png_set_read_fn(png, &source, ReadFromCursor);
     png_read_info(png, info);
     png_get_IHDR(png, info, &layout.width, &layout.height, &layout.bitDepth, &layout.colorType, &layout.interlace,
                  nullptr, nullptr);
@@ -91,26 +97,6 @@ bool ReadLayout(png_structp png, png_infop info, Source& source, Layout& layout,
     if (layout.bitDepth < 8) {
         png_set_packing(png);
     }
-    return true;
-}
-
-// Everything that libpng may leave by a long jump. Its locals are set
-// before setjmp or used only on the path without a jump; what a failure
-// must leave behind is in `source`, which belongs to the caller.
-bool ReadImage(png_structp png, png_infop info, Source& source, png_bytepp rows, const GrayTarget& target,
-               Layout& layout, PictureStatus& sizeCheck)
-{
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        return false;
-    }
-    if (!ReadLayout(png, info, source, layout, sizeCheck,
-                    [&](png_uint_32 width, png_uint_32 height) { return CheckSize(width, height, target); })) {
-        return true;
-    }
-    (void)png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    png_read_image(png, rows);
-    png_read_end(png, nullptr);
     return true;
 }
 
@@ -212,33 +198,34 @@ struct ReadStructs {
     ReadStructs& operator=(const ReadStructs&) = delete;
 };
 
-// A fit reads a row at a time and adds it to the sums: nothing holds the
-// picture. An interlaced picture comes as its passes' rows, each a
-// sparse part of one of its lines. Called with `line` of room for a row
-// of 16-bit values and `raw` for a row as libpng gives it; both are
-// allocated in `begin`, once the size is known.
-struct FitState {
-    CellSums& sums;
-    FitSizes sizes;
+// Every picture is read a row at a time into `rows` (picture gray_rows.h):
+// nothing holds the picture. An interlaced picture comes as its passes'
+// rows, each a sparse part of one of its lines. `raw`, room for a row as
+// libpng gives it, is allocated once the size is known and checked.
+template <class Rows>
+struct ReadState {
+    Rows& rows;
     std::unique_ptr<png_byte[]> raw;
-    std::unique_ptr<std::uint16_t[]> line;
     PaletteGrays palette;
     bool badIndex = false;
 };
 
-bool ReadFitted(png_structp png, png_infop info, Source& source, FitState& state, Layout& layout,
-                PictureStatus& begun)
+// Everything that libpng may leave by a long jump. Its locals are set
+// before setjmp or used only on the path without a jump; what a failure
+// must leave behind is in `source` and `state`, which belong to the caller.
+template <class Rows>
+bool ReadRows(png_structp png, png_infop info, Source& source, ReadState<Rows>& state, Layout& layout,
+              PictureStatus& begun)
 {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
     if (!ReadLayout(png, info, source, layout, begun, [&](png_uint_32 width, png_uint_32 height) {
-            PictureStatus size = CheckFitSize(width, height, state.sizes);
+            PictureStatus size = state.rows.Begin(width, height);
             if (size.result == PictureResult::kOk) {
                 // The widest row libpng gives: 4 samples of 2 bytes.
                 state.raw.reset(new (std::nothrow) png_byte[std::size_t{width} * 8]);
-                state.line.reset(new (std::nothrow) std::uint16_t[width]);
-                if (!state.raw || !state.line) {
+                if (!state.raw) {
                     size = NoMemory();
                 }
             }
@@ -248,7 +235,6 @@ bool ReadFitted(png_structp png, png_infop info, Source& source, FitState& state
     }
     png_read_update_info(png, info);
     state.palette.Take(png, info, layout);
-    state.sums.Start(layout.width, layout.height);
     const bool interlaced = layout.interlace != PNG_INTERLACE_NONE;
     for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
         const png_uint_32 columns = interlaced ? PNG_PASS_COLS(layout.width, pass) : layout.width;
@@ -260,72 +246,31 @@ bool ReadFitted(png_structp png, png_infop info, Source& source, FitState& state
         const png_uint_32 step = interlaced ? png_uint_32{1} << PNG_PASS_COL_SHIFT(pass) : 1;
         for (png_uint_32 row = 0; row < lines; ++row) {
             png_read_row(png, state.raw.get(), nullptr);
-            if (!ConvertRow<WideGrays>(state.raw.get(), layout, state.palette, state.line.get(), 1, columns)) {
+            const png_uint_32 y = interlaced ? PNG_ROW_FROM_PASS_ROW(row, pass) : row;
+            if (!ConvertRow<Rows>(state.raw.get(), layout, state.palette, state.rows.PartLine(y, first),
+                                  state.rows.PartStep(step), columns)) {
                 state.badIndex = true;
                 return true;
             }
-            const png_uint_32 y = interlaced ? PNG_ROW_FROM_PASS_ROW(row, pass) : row;
-            state.sums.Add(y, state.line.get(), first, step, columns);
+            state.rows.DonePart(y, first, step, columns);
         }
     }
     png_read_end(png, nullptr);
     return true;
 }
 
-}  // namespace
-
-PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
+template <class Rows>
+PictureStatus Decode(ByteCursor& in, Rows& rows)
 {
-    // Room for the largest pixels of the wanted size: 4 samples of 2 bytes.
-    const std::size_t width = static_cast<std::size_t>(target.width);
-    const std::size_t height = static_cast<std::size_t>(target.height);
-    const std::size_t rowBytes = width * 8;
-    const std::unique_ptr<png_byte[]> pixels(new (std::nothrow) png_byte[rowBytes * height]);
-    const std::unique_ptr<png_bytep[]> rows(new (std::nothrow) png_bytep[height]);
-    if (!pixels || !rows) {
-        return NoMemory();
-    }
-    for (std::size_t row = 0; row < height; ++row) {
-        rows[row] = pixels.get() + row * rowBytes;
-    }
-
-    Source source{data, size, 0, nullptr, false};
-    PaletteGrays palette;
-    Layout layout{};
-    PictureStatus sizeCheck;
-    {
-        ReadStructs structs(source);
-        if (structs.info == nullptr) {
-            return NoMemory();
-        }
-        if (!ReadImage(structs.png, structs.info, source, rows.get(), target, layout, sizeCheck)) {
-            return Failure(source);
-        }
-        if (sizeCheck.result != PictureResult::kOk) {
-            return sizeCheck;
-        }
-        palette.Take(structs.png, structs.info, layout);
-    }
-    for (std::size_t row = 0; row < height; ++row) {
-        if (!ConvertRow<NarrowGrays>(rows[row], layout, palette, target.Line(static_cast<std::ptrdiff_t>(row)),
-                                     target.pixelStep, width)) {
-            return Corrupt("palette index out of range");
-        }
-    }
-    return PictureStatus{};
-}
-
-PictureStatus FitPng(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums)
-{
-    Source source{data, size, 0, nullptr, false};
-    FitState state{sums, sizes, nullptr, nullptr, {}, false};
+    Source source{in, nullptr, false};
+    ReadState<Rows> state{rows, nullptr, {}, false};
     Layout layout{};
     PictureStatus begun;
     ReadStructs structs(source);
     if (structs.info == nullptr) {
         return NoMemory();
     }
-    if (!ReadFitted(structs.png, structs.info, source, state, layout, begun)) {
+    if (!ReadRows(structs.png, structs.info, source, state, layout, begun)) {
         return Failure(source);
     }
     if (begun.result != PictureResult::kOk) {
@@ -335,6 +280,21 @@ PictureStatus FitPng(const std::uint8_t* data, std::size_t size, FitSizes sizes,
         return Corrupt("palette index out of range");
     }
     return PictureStatus{};
+}
+
+}  // namespace
+
+PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
+{
+    ByteCursor in(data, size);
+    TargetRows rows(target);
+    return Decode(in, rows);
+}
+
+PictureStatus FitPng(ByteCursor& in, FitSizes sizes, CellSums& sums)
+{
+    FitRows<WideGrays> rows(sums, sizes);
+    return Decode(in, rows);
 }
 
 }  // namespace zrdconv::detail

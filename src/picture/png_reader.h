@@ -10,6 +10,7 @@
 #include <zrdconv/picture.h>
 #include <zrdconv/picture_fit.h>
 
+#include "picture/byte_cursor.h"
 #include "picture/cell_sums.h"
 
 namespace zrdconv::detail {
@@ -17,8 +18,9 @@ namespace zrdconv::detail {
 // `data` starts with the PNG signature (PictureFormatOf).
 PictureStatus DecodePng(const std::uint8_t* data, std::size_t size, const GrayTarget& target);
 
-// Adds every line of the picture to `sums`, started for its size.
-PictureStatus FitPng(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums);
+// Adds every line of the picture to `sums`, started for its size, reading
+// it forward from the start of `in`.
+PictureStatus FitPng(ByteCursor& in, FitSizes sizes, CellSums& sums);
 
 }  // namespace zrdconv::detail
 

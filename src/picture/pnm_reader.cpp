@@ -65,9 +65,8 @@ private:
 };
 
 template <class Rows>
-PictureStatus Decode(const std::uint8_t* data, std::size_t size, Rows& rows)
+PictureStatus Decode(ByteCursor& in, Rows& rows)
 {
-    ByteCursor in(data, size);
     in.Skip(1);  // 'P'
     const std::uint8_t kind = in.U8();
     if (kind != '2' && kind != '3' && kind != '5' && kind != '6') {
@@ -145,14 +144,15 @@ PictureStatus Decode(const std::uint8_t* data, std::size_t size, Rows& rows)
 
 PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTarget& target)
 {
+    ByteCursor in(data, size);
     TargetRows rows(target);
-    return Decode(data, size, rows);
+    return Decode(in, rows);
 }
 
-PictureStatus FitPnm(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums)
+PictureStatus FitPnm(ByteCursor& in, FitSizes sizes, CellSums& sums)
 {
     FitRows<WideGrays> rows(sums, sizes);
-    return Decode(data, size, rows);
+    return Decode(in, rows);
 }
 
 }  // namespace zrdconv::detail

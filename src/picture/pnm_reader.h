@@ -20,6 +20,7 @@
 #include <zrdconv/picture.h>
 #include <zrdconv/picture_fit.h>
 
+#include "picture/byte_cursor.h"
 #include "picture/cell_sums.h"
 
 namespace zrdconv::detail {
@@ -27,8 +28,9 @@ namespace zrdconv::detail {
 // `data` starts with "P1" to "P7" (PictureFormatOf).
 PictureStatus DecodePnm(const std::uint8_t* data, std::size_t size, const GrayTarget& target);
 
-// Adds every line of the picture to `sums`, started for its size.
-PictureStatus FitPnm(const std::uint8_t* data, std::size_t size, FitSizes sizes, CellSums& sums);
+// Adds every line of the picture to `sums`, started for its size, reading
+// it forward from the start of `in`.
+PictureStatus FitPnm(ByteCursor& in, FitSizes sizes, CellSums& sums);
 
 }  // namespace zrdconv::detail
 

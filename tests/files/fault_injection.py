@@ -344,6 +344,8 @@ def main():
         with open(picture, "rb") as file:
             bitmap = file.read()
     png = png_of([[(column * 2 + row) % 256 for column in range(128)] for row in range(64)])
+    # Read as a stream by "/f": 128 KiB, more than one window of it.
+    wide = b"P5 512 256 255\n" + bytes((x + y) % 256 for y in range(256) for x in range(512))
     old_bitmap = b"an old bitmap" * 100
     old_map = island[:30000]
 
@@ -365,6 +367,9 @@ def main():
         Scenario("ZRDPATCH over an old output with a PNG", zrdpatch, ["ramp.zrd", "edit.png", "out.zrd", "/r"],
                  {"ramp.zrd": ramp, "edit.png": png, "out.zrd": old_map},
                  {"ramp.zrd": "map", "edit.png": "picture"}, "out.zrd", patch),
+        Scenario("ZRDPATCH /f with a picture read as a stream", zrdpatch, ["island.zrd", "wide.pgm", "out.zrd", "/f"],
+                 {"island.zrd": island, "wide.pgm": wide, "out.zrd": old_map},
+                 {"island.zrd": "map", "wide.pgm": "picture"}, "out.zrd", patch),
     ]
     figures = []
     for scenario in scenarios:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -432,6 +433,125 @@ TEST(PictureFitTest, ColourAndPalettePicturesGiveTheirGrays)
             const std::size_t cell = static_cast<std::size_t>(column * 64 + row);
             ASSERT_EQ(yellowFit.grays[cell], 226 * 257) << column << ", " << row;
             ASSERT_EQ(nibbleFit.grays[cell], column % 16 * 17 * 257) << column << ", " << row;
+        }
+    }
+}
+
+// A file is read as a stream, a window at a time: the same cells as from
+// the same bytes in memory, for every reader and for rows longer than a
+// window, in a fraction of the file's size of memory.
+TEST(PictureFitTest, FilesAreReadAsStreamsWithTheSameCells)
+{
+    const Wide terrain = Terrain(1000, 600, 7);   // 1.2 MB of 16-bit PGM
+    const Wide wideRows = Terrain(16384, 3, 8);   // rows of 96 KiB as P6 below
+    std::string plain = "P2\n# a comment\n700 300\n# another\n255\n";
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 700; ++x) {
+            plain += std::to_string((x * 7 + y * 3) % 256) + ((x + y) % 9 == 0 ? "\n" : " ");
+        }
+    }
+    std::string colour = "P6 16384 3 65535\n";
+    for (const std::uint16_t value : wideRows.value) {
+        for (int channel = 0; channel < 3; ++channel) {
+            colour += static_cast<char>(value >> 8);
+            colour += static_cast<char>(value & 0xFF);
+        }
+    }
+    BmpSpec rle;
+    rle.width = 300;
+    rle.height = 200;
+    rle.bitCount = 8;
+    rle.compression = 1;  // BI_RLE8: runs of 100 pixels, each row
+    rle.palette = GrayRamp(256, 1);
+    for (int row = 0; row < 200; ++row) {
+        for (int run = 0; run < 3; ++run) {
+            rle.pixels.insert(rle.pixels.end(), {100, static_cast<std::uint8_t>((row + run * 80) % 256)});
+        }
+        rle.pixels.insert(rle.pixels.end(), {0, 0});
+    }
+    rle.pixels.insert(rle.pixels.end(), {0, 1});
+    BmpSpec rows24;
+    rows24.width = 2001;  // rows padded to 6004 bytes
+    rows24.height = 40;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 2001; ++x) {
+            rows24.pixels.insert(rows24.pixels.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                                      static_cast<std::uint8_t>(x + y)});
+        }
+        rows24.pixels.insert(rows24.pixels.end(), {0, 0, 0});
+    }
+    BmpSpec gap = rows24;  // pixels 200,000 bytes after the header: skipped over
+    gap.offBits = 200000;
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"16-bit PGM", Pgm16(terrain)},
+        {"24-bit BMP with a gap before its pixels", MakeBmp(gap)},
+        {"interlaced 16-bit PNG", Png16(terrain, true)},
+        {"plain PGM with comments", Bytes(plain.begin(), plain.end())},
+        {"P6 with rows of 96 KiB", Bytes(colour.begin(), colour.end())},
+        {"RLE8 BMP", MakeBmp(rle)},
+        {"24-bit BMP", MakeBmp(rows24)},
+    };
+    TempDir dir;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = dir.Path("picture");
+        WriteFile(path, test.file);
+        const Fitted memory = Fit(test.file);
+        ASSERT_EQ(memory.status.result, PictureResult::kOk) << memory.status.reason;
+        ResetAllocations();
+        FittedGrays grays{};
+        const PictureStatus streamed = FitPicture(path.c_str(), FitSizes::kAny, grays);
+        ASSERT_EQ(streamed.result, PictureResult::kOk) << streamed.reason;
+        EXPECT_EQ(streamed.width, memory.status.width);
+        EXPECT_EQ(streamed.height, memory.status.height);
+        EXPECT_EQ(grays, memory.grays);
+        // A window (64 KiB, or the longest row), a line of values and the
+        // sums: never the file.
+        EXPECT_LE(LargestAllocation(), std::size_t{200} << 10) << "of " << test.file.size() << " bytes";
+    }
+    // Cut short, the stream says so as the memory read does.
+    const Bytes whole = Pgm16(terrain);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    WriteFile(dir.Path("cut.pgm"), cut);
+    FittedGrays grays{};
+    const PictureStatus status = FitPicture(dir.Path("cut.pgm").c_str(), FitSizes::kAny, grays);
+    EXPECT_EQ(status.result, PictureResult::kCorrupt);
+    EXPECT_EQ(std::string(status.reason), Fit(cut).status.reason);
+}
+
+// The largest picture the limits allow is taken, whatever its file's size:
+// a 16384 x 16384 PGM of 256 MiB, black but for its bottom line.
+TEST(PictureFitTest, TheLargestPictureIsTakenFromItsFile)
+{
+    TempDir dir;
+    const std::string path = dir.Path("largest.pgm");
+    const std::string header = "P5 16384 16384 255\n";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(header.data(), 1, header.size(), file), header.size());
+        // Sparse up to the bottom line, which is white.
+        ASSERT_EQ(std::fseek(file, static_cast<long>(header.size() + std::size_t{16384} * 16383), SEEK_SET), 0);
+        const std::vector<char> white(16384, static_cast<char>(255));
+        ASSERT_EQ(std::fwrite(white.data(), 1, white.size(), file), white.size());
+        ASSERT_EQ(std::fclose(file), 0);
+    }
+    ResetAllocations();
+    FittedGrays grays{};
+    const PictureStatus status = FitPicture(path.c_str(), FitSizes::kAny, grays);
+    ASSERT_EQ(status.result, PictureResult::kOk) << status.reason;
+    EXPECT_EQ(status.width, 16384u);
+    EXPECT_EQ(status.height, 16384u);
+    EXPECT_LE(LargestAllocation(), std::size_t{200} << 10);
+    // Each bottom cell holds 256 lines, the last of them white: 65535 / 256
+    // rounds to 256.
+    for (int column = 0; column < 128; ++column) {
+        for (int row = 0; row < 64; ++row) {
+            ASSERT_EQ(grays[static_cast<std::size_t>(column * 64 + row)], row == 63 ? 256 : 0) << column << ", " << row;
         }
     }
 }
