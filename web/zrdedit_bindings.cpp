@@ -57,6 +57,33 @@ void SetMessage(const char* line)
     }
 }
 
+// The page's reader of the picture being fitted (Module.readPicture, set
+// by the page's worker): the next bytes, at most `count`, at `out`; how
+// many, or -1 for a read error.
+EM_JS(std::ptrdiff_t, ReadPagePicture, (std::uint8_t* out, std::size_t count), {
+    return Module.readPicture(out, count);
+});
+
+std::ptrdiff_t ReadPicturePiece(void* /*context*/, std::uint8_t* out, std::size_t count)
+{
+    return ReadPagePicture(out, count);
+}
+
+// Sets the fit's outcome: its size, or ZRDPATCH's error line.
+int TakeFit(const PictureStatus& picture)
+{
+    if (picture.result != PictureResult::kOk) {
+        char line[sizeof message];
+        messages::PictureErrorLine(picture, line, sizeof line);
+        SetMessage(line);
+        fittedWidth = fittedHeight = 0;
+        return -1;
+    }
+    fittedWidth = picture.width;
+    fittedHeight = picture.height;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -281,17 +308,27 @@ EMSCRIPTEN_KEEPALIVE int zrd_import(const std::uint8_t* data, std::size_t size, 
 // ZRDPATCH's error line in zrd_message().
 EMSCRIPTEN_KEEPALIVE int zrd_fit(const std::uint8_t* data, std::size_t size)
 {
-    const PictureStatus picture = DecodeFittedPicture(data, size, FitSizes::kAny, fitted);
-    if (picture.result != PictureResult::kOk) {
-        char line[sizeof message];
-        messages::PictureErrorLine(picture, line, sizeof line);
-        SetMessage(line);
-        fittedWidth = fittedHeight = 0;
-        return -1;
-    }
-    fittedWidth = picture.width;
-    fittedHeight = picture.height;
-    return 0;
+    return TakeFit(DecodeFittedPicture(data, size, FitSizes::kAny, fitted));
+}
+// The same for a picture of `size` bytes read a piece at a time through
+// Module.readPicture, as ZRDPATCH "/f" reads a file: what is held is a
+// window of it, whatever its size.
+EMSCRIPTEN_KEEPALIVE int zrd_fit_stream(double size)
+{
+    // A file's size is a whole number below 2^53; beyond the limit it only
+    // needs to stay beyond it.
+    const std::uint64_t bytes =
+        size > static_cast<double>(kMaxFitFile) ? kMaxFitFile + 1 : static_cast<std::uint64_t>(size);
+    return TakeFit(FitPictureStream(ReadPicturePiece, nullptr, bytes, FitSizes::kAny, fitted));
+}
+// The fitted values (8192 of 16 bits, cell c * 64 + r), to hand from one
+// instance of the module to another; zrd_fit_taken says their picture's
+// size once they are in place.
+EMSCRIPTEN_KEEPALIVE std::uint16_t* zrd_fitted_values() { return fitted.data(); }
+EMSCRIPTEN_KEEPALIVE void zrd_fit_taken(int width, int height)
+{
+    fittedWidth = static_cast<std::uint32_t>(width);
+    fittedHeight = static_cast<std::uint32_t>(height);
 }
 
 EMSCRIPTEN_KEEPALIVE int zrd_fit_width() { return static_cast<int>(fittedWidth); }

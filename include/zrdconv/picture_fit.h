@@ -44,6 +44,12 @@ namespace zrdconv {
 
 constexpr std::uint32_t kMaxFitSide = 16384;
 
+// The largest file a fit reads as a stream: no picture within the limits
+// comes near (the largest, a 16384 x 16384 PNG of 16-bit colour and alpha
+// stored without compression, is about 2.1 GB). A larger one is refused
+// as "file too large" before it is read.
+constexpr std::uint64_t kMaxFitFile = std::uint64_t{4} << 30;
+
 // Which pictures a fit takes: any size within the limits, or only 128 x 64
 // (any other size is kWrongSize, as ReadPicture reports it).
 enum class FitSizes { kAny, kMapSizeOnly };
@@ -52,6 +58,14 @@ enum class FitSizes { kAny, kMapSizeOnly };
 // success the status also holds the picture's width and height.
 PictureStatus FitPicture(const char* path, FitSizes sizes, FittedGrays& grays);
 PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, FitSizes sizes, FittedGrays& grays);
+
+// Reads a picture of `size` bytes a piece at a time from elsewhere (a
+// browser's file) and fits it: `read(context, out, count)` puts the next
+// bytes, at most `count`, at `out` and returns how many (0 only at the
+// end), or -1 for a read error.
+using PictureReader = std::ptrdiff_t (*)(void* context, std::uint8_t* out, std::size_t count);
+PictureStatus FitPictureStream(PictureReader read, void* context, std::uint64_t size, FitSizes sizes,
+                               FittedGrays& grays);
 
 }  // namespace zrdconv
 

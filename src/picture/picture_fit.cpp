@@ -17,25 +17,24 @@ namespace zrdconv {
 
 namespace {
 
-// A picture file too large for any picture within the size limits: the
-// largest such, a 16384 x 16384 PNG of 16-bit colour and alpha stored
-// without compression, is about 2.1 GB.
-constexpr std::uint64_t kMaxFitFile = std::uint64_t{4} << 30;
-
-// A file read through stdio, a window at a time.
-class FileStream final : public detail::ByteStream {
+// A reader's pieces as the cursor's stream.
+class ReaderStream final : public detail::ByteStream {
 public:
-    explicit FileStream(std::FILE* file) : file_(file) {}
+    ReaderStream(PictureReader read, void* context) : read_(read), context_(context) {}
 
-    std::ptrdiff_t Read(std::uint8_t* out, std::size_t count) override
-    {
-        const std::size_t got = std::fread(out, 1, count, file_);
-        return std::ferror(file_) != 0 ? -1 : static_cast<std::ptrdiff_t>(got);
-    }
+    std::ptrdiff_t Read(std::uint8_t* out, std::size_t count) override { return read_(context_, out, count); }
 
 private:
-    std::FILE* file_;
+    PictureReader read_;
+    void* context_;
 };
+
+std::ptrdiff_t ReadFile(void* file, std::uint8_t* out, std::size_t count)
+{
+    auto* stream = static_cast<std::FILE*>(file);
+    const std::size_t got = std::fread(out, 1, count, stream);
+    return std::ferror(stream) != 0 ? -1 : static_cast<std::ptrdiff_t>(got);
+}
 
 // Fits the picture that `in` reads from its start.
 PictureStatus FitFrom(detail::ByteCursor& in, FitSizes sizes, FittedGrays& grays)
@@ -87,6 +86,17 @@ PictureStatus DecodeFittedPicture(const std::uint8_t* data, std::size_t size, Fi
     return FitFrom(in, sizes, grays);
 }
 
+PictureStatus FitPictureStream(PictureReader read, void* context, std::uint64_t size, FitSizes sizes,
+                               FittedGrays& grays)
+{
+    if (size > kMaxFitFile || size > SIZE_MAX) {
+        return detail::Corrupt("file too large");
+    }
+    ReaderStream stream(read, context);
+    detail::ByteCursor in(stream, static_cast<std::size_t>(size));
+    return FitFrom(in, sizes, grays);
+}
+
 PictureStatus FitPicture(const char* path, FitSizes sizes, FittedGrays& grays)
 {
     std::FILE* file = detail::OpenForReading(path);
@@ -107,14 +117,8 @@ PictureStatus FitPicture(const char* path, FitSizes sizes, FittedGrays& grays)
     }
     // A regular file is read as a stream: its memory is a window of a few
     // rows, whatever its size.
-    if (size > kMaxFitFile || size > SIZE_MAX) {
-        (void)std::fclose(file);
-        return detail::Corrupt("file too large");
-    }
     (void)std::setvbuf(file, nullptr, _IONBF, 0);  // the window is the buffer
-    FileStream stream(file);
-    detail::ByteCursor in(stream, static_cast<std::size_t>(size));
-    const PictureStatus status = FitFrom(in, sizes, grays);
+    const PictureStatus status = FitPictureStream(ReadFile, file, size, sizes, grays);
     if (std::fclose(file) != 0 && status.result == PictureResult::kOk) {
         return detail::CannotRead("read error");
     }

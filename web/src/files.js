@@ -4,6 +4,7 @@
 // picture is imported, and another kind of picture or a text file is
 // refused in plain words, changing nothing.
 import { ask } from "./dialogs.js";
+import { fitInWorker } from "./fit-worker.js";
 import { COLUMNS, ROWS } from "./library.js";
 import { measure } from "./timing.js";
 import { showMessage } from "./view.js";
@@ -66,14 +67,18 @@ export async function importPicture(editor, file, asking = false) {
     showMessage(`${file.name} is a picture: open a map first, then import the picture into it.`);
     return;
   }
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const before = editor.library.heights();
-  const size = editor.library.fitPicture(bytes);
+  // Fitted as it is read, a window at a time; where no worker can be had,
+  // read whole.
+  const fit = await fitInWorker(file);
+  let bytes = fit === null ? new Uint8Array(await file.arrayBuffer()) : null;
+  const size = fit === null ? editor.library.fitPicture(bytes) : fit.error ? null : editor.library.takeFit(fit);
   if (size === null) {
-    showMessage(editor.library.message());
+    showMessage(fit?.error ?? editor.library.message());
     return;
   }
+  const before = editor.library.heights();
   if (size.width === COLUMNS && size.height === ROWS && !asking) {
+    bytes ??= new Uint8Array(await file.arrayBuffer());
     if (editor.library.importPicture(bytes, editor.reduce()) < 0) {
       showMessage(editor.library.message());
       return;

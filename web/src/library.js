@@ -97,6 +97,13 @@ export function createLibrary(zrd) {
       }
       return { width: zrd._zrd_fit_width(), height: zrd._zrd_fit_height() };
     },
+    // Takes a fit made elsewhere (another instance of the library): the
+    // fitted values' bytes and the picture's size.
+    takeFit({ width, height, values }) {
+      zrd.HEAPU8.set(values, zrd._zrd_fitted_values());
+      zrd._zrd_fit_taken(width, height);
+      return { width, height };
+    },
     // The view of the map that importing the fitted picture would make, or
     // null when there is no memory for it.
     fitPreview(stretch, reduce, terrain) {

@@ -403,6 +403,45 @@ for (const engine of ENGINES) {
       }
     });
 
+    test("a picture of 16384 x 16384 pixels (256 MiB) is fitted as ZRDPATCH /f fits it, read a window at a time",
+      async () => {
+        await fresh();
+        const island = sample("island.zrd");
+        await openMap(page, island, "island.zrd");
+        // 64 bands of 256 lines, band r of gray 4 r: what a 128 x 64 picture
+        // of the same bands gives.
+        const bands = pgm((x, y) => 4 * y);
+        const expected = zrdpatch(island, bands, false, ["/f"]);
+        await page.evaluate(() => {
+          const rows = Array.from({ length: 64 }, (_, band) => new Blob([new Uint8Array(16384).fill(4 * band)]));
+          const parts = [new TextEncoder().encode("P5 16384 16384 255\n")];
+          for (let line = 0; line < 16384; ++line) {
+            parts.push(rows[line >> 8]);
+          }
+          // The page never holds the file whole.
+          window.wholeReads = 0;
+          const read = Blob.prototype.arrayBuffer;
+          Blob.prototype.arrayBuffer = function arrayBuffer() {
+            window.wholeReads += this.size > 1e8 ? 1 : 0;
+            return read.call(this);
+          };
+          const transfer = new DataTransfer();
+          transfer.items.add(new File(parts, "largest.pgm"));
+          const input = document.getElementById("import-picture");
+          input.files = transfer.files;
+          input.dispatchEvent(new Event("change", { bubbles: true }));
+        });
+        await page.until(() => document.getElementById("import-dialog").open ||
+          document.getElementById("error").textContent !== "");
+        assert.equal(await page.evaluate(() => document.getElementById("import-about").textContent),
+          "largest.pgm: 16384 × 16384 pixels, fitted to the map's 128 × 64 cells.");
+        await click(page, "Import");
+        await page.until(() => document.getElementById("status").textContent.includes("Changed"));
+        assert.ok((await statusText(page)).includes(expected.line), await statusText(page));
+        assert.deepEqual(await saved(), expected.map);
+        assert.equal(await page.evaluate(() => window.wholeReads), 0, "read a window at a time");
+      });
+
     test("the Import picture dialog: Cancel changes nothing; drops and Shift go through it", async () => {
       await fresh();
       const map = sample("ramp.zrd");
