@@ -221,6 +221,81 @@ TEST_F(PatchCommandLineTest, OthersWritableFilesInAStickyFolderAreWrittenInPlace
     }
 }
 
+// The copy in place, traced: it truncates a longer old file, it syncs a
+// map before it reports success, and a failed read of the finished
+// temporary file is a failed write, never a success.
+TEST_F(PatchCommandLineTest, CopiesInPlaceTruncateSyncAndCheckTheirReads)
+{
+    REQUIRE_NOBODY();
+    if (UnderRunner()) {
+        GTEST_SKIP() << "traces Linux system calls";
+    }
+    REQUIRE_TOOL((std::vector<std::string>{"strace", "-V"}), "strace");
+    const std::string folder = dir_.Path("sticky");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);
+    const std::string map = folder + "/shared.zrd";
+    const std::string picture = folder + "/shared.bmp";
+    const MapBuilder original = TestMap();
+    WriteFile(map, original.bytes());
+    const Bytes longer(100000, 0x5A);  // longer than the bitmap by far
+    const auto layOut = [&] {
+        WriteFile(picture, longer);
+        for (const std::string& file : {map, picture}) {
+            ASSERT_EQ(chmod(file.c_str(), 0666), 0);  // root's, writable by all
+        }
+    };
+    const std::string trace = dir_.Path("trace");
+    const auto traced = [&](const std::vector<std::string>& options, const std::vector<std::string>& command) {
+        std::vector<std::string> argv = {"strace", "-f", "-y", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const std::vector<std::string> nobody = AsNobody(command);
+        argv.insert(argv.end(), nobody.begin(), nobody.end());
+        ProcessResult result = RunProcess(argv);
+        const Bytes bytes = ReadFile(trace);
+        return std::make_pair(result, std::string(bytes.begin(), bytes.end()));
+    };
+    const std::vector<std::string> convert = {Zrdconv(), map, picture};
+
+    // Truncated: the old file's tail is gone.
+    layOut();
+    const auto [converted, reads] = traced({"-e", "trace=read"}, convert);
+    EXPECT_EQ(converted.status, 0) << converted.out << converted.err;
+    const Bytes bitmap = ReadFile(picture);
+    EXPECT_EQ(bitmap.size(), std::size_t{9270});
+    EXPECT_EQ(bitmap, ExpectedBitmapOf([&original](int column, int row) {
+        return (original.bytes()[MapBuilder::CellOffset(column, row)] & 0x1F) * 8;
+    }));
+
+    // The first read of the hidden temporary file fails: the run says the
+    // output could not be written.
+    int reading = 0;
+    int failing = 0;
+    for (std::size_t at = reads.find(" read("); at != std::string::npos; at = reads.find(" read(", at + 1)) {
+        ++reading;
+        const std::size_t end = reads.find('\n', at);
+        if (failing == 0 && reads.substr(at, end - at).find("/.shared.bmp") != std::string::npos) {
+            failing = reading;
+        }
+    }
+    ASSERT_GT(failing, 0) << "the temporary file is read back: " << reads;
+    layOut();
+    const auto [failed, ignored] =
+        traced({"-e", "trace=read", "-e", "inject=read:error=EIO:when=" + std::to_string(failing)}, convert);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "Error: Could not write .BMP outfile.\n");
+    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"shared.bmp", "shared.zrd"})) << "nothing left behind";
+
+    // A map's copy reaches the disk before the report.
+    const std::string edited = dir_.Path("edited.bmp");
+    WriteFile(edited, ExpectedBitmapOf([](int column, int) { return column % 32 * 8; }));
+    ASSERT_EQ(chmod(edited.c_str(), 0644), 0);
+    const auto [patched, syncs] = traced({"-e", "trace=fsync,fdatasync"}, {Zrdpatch(), map, edited, map});
+    EXPECT_EQ(patched.status, 0) << patched.out << patched.err;
+    EXPECT_NE(syncs.find("<" + map + ">) = 0"), std::string::npos) << "the map itself is synced: " << syncs;
+}
+
 // A write-protected output is not replaced by an ordinary user, though the
 // folder would let a new file take its place: the run fails and nothing
 // changes.

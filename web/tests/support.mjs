@@ -258,6 +258,10 @@ export async function importPicture(page, bytes, name) {
 // Chooses a picture with Import picture and waits for the "Import
 // picture" dialog that a picture of another size opens.
 export async function importThroughDialog(page, bytes, name) {
+  // An error from before is no answer: only one about this picture is.
+  await page.evaluate(() => {
+    document.getElementById("error").textContent = "";
+  });
   await chooseFile(page, "import-picture", bytes, name);
   await page.until(() => document.getElementById("import-dialog").open ||
     document.getElementById("error").textContent !== "");

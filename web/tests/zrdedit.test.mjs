@@ -1380,6 +1380,18 @@ for (const engine of ENGINES) {
       await nextFrame(page);
       assert.equal(await page.evaluate(() => document.getElementById("sea-level").value), String(island[39374]));
       assert.deepEqual(await saved(), island);
+      // The same value written otherwise ("06" over 6) is no step.
+      await page.evaluate(() => {
+        const box = document.getElementById("sea-level");
+        box.focus();
+        box.select();
+      });
+      await page.keyboard.type(`0${island[39374]}`);
+      await page.keyboard.press("Enter");
+      await nextFrame(page);
+      assert.equal(await disabled(page, "Undo"), true, "no step");
+      assert.equal(await disabled(page, "Redo"), false, "and the redo step stays");
+      assert.equal(await page.evaluate(() => document.getElementById("file-name").textContent), "island.zrd");
     });
 
     test("the Terrain view shows the sea blue and the land not, and its legend; Gray stays exact", async () => {
@@ -1442,6 +1454,17 @@ for (const engine of ENGINES) {
         assert.ok((await width()) > fitted, "+ zooms in");
         await press(page, "-");
         assert.equal(Math.round(await width()), Math.round(fitted), "- zooms out");
+        // Ctrl+wheel (as a browser sends it, and a touchpad's pinch): up
+        // zooms in, down out, at the pointer.
+        const centre = await cellPoint(page, 64, 32);
+        const ctrlWheel = (deltaY) => page.evaluate(([x, y, delta]) => {
+          document.getElementById("map").dispatchEvent(new WheelEvent("wheel", { clientX: x, clientY: y, deltaY: delta,
+            ctrlKey: true, bubbles: true, cancelable: true }));
+        }, [centre.x, centre.y, deltaY]);
+        await ctrlWheel(-100);
+        assert.ok((await width()) > fitted, "the wheel up zooms in");
+        await ctrlWheel(100);
+        assert.equal(Math.round(await width()), Math.round(fitted), "the wheel down zooms back out");
 
         const before = await width();
         await touch(page, [
