@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include <emscripten/emscripten.h>
@@ -88,6 +89,12 @@ int TakeFit(const PictureStatus& picture)
 
 extern "C" {
 
+// The map's shape and ranges, which the page takes from here: columns,
+// rows, the highest height and the highest sea level (the byte's).
+EMSCRIPTEN_KEEPALIVE int zrd_map_columns() { return kMapColumns; }
+EMSCRIPTEN_KEEPALIVE int zrd_map_rows() { return kMapRows; }
+EMSCRIPTEN_KEEPALIVE int zrd_max_height() { return static_cast<int>(kMaxHeight); }
+EMSCRIPTEN_KEEPALIVE int zrd_max_sea_level() { return std::numeric_limits<std::uint8_t>::max(); }
 // The largest map file that is read, as ZRDPATCH reads it.
 EMSCRIPTEN_KEEPALIVE double zrd_max_map_size() { return static_cast<double>(kMaxMapFile); }
 

@@ -6,12 +6,13 @@
 import { ask } from "./dialogs.js";
 import { fitInWorker } from "./fit-worker.js";
 import { COLUMNS, ROWS } from "./library.js";
+import { stepBetween } from "./strokes.js";
 import { measure } from "./timing.js";
 import { showMessage } from "./view.js";
 
-async function kindOf(editor, file) {
-  const first = new Uint8Array(await file.slice(0, editor.library.fileKindBytes).arrayBuffer());
-  return editor.library.fileKind(file.name, first);
+async function kindOf({ library }, file) {
+  const first = new Uint8Array(await file.slice(0, library.fileKindBytes).arrayBuffer());
+  return library.fileKind(file.name, first);
 }
 
 // Why a file of a kind that cannot be read is refused, or null for a map
@@ -28,8 +29,8 @@ function refusal(file, kind) {
 }
 
 // What the page says of a map file that is not exactly one map long.
-function sizeNotice(editor, file) {
-  const whole = editor.library.mapImageSize;
+function sizeNotice({ library }, file) {
+  const whole = library.mapImageSize;
   if (file.size < whole) {
     return `${file.name} is ${file.size} bytes, shorter than a map's ${whole}: what is missing reads as height 0 ` +
       "(and sea level 0), and Save map writes a whole map.";
@@ -38,23 +39,26 @@ function sizeNotice(editor, file) {
     "the map are kept as they are.";
 }
 
+// The files' functions take the page: { library, doc, ui }.
+
 // Opens `file` as the map, asking first when there are unsaved changes.
-export async function openMap(editor, file) {
+export async function openMap(page, file) {
+  const { library, doc } = page;
   const start = performance.now();
-  if (file.size > editor.library.maxMapSize) {
-    showMessage(editor.library.refuseMap());
+  if (file.size > library.maxMapSize) {
+    showMessage(library.refuseMap());
     return;
   }
-  if (editor.open && editor.history.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
+  if (doc.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
     return;  // the map, its undo steps and the view stay as they are
   }
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  if (!editor.library.load(bytes)) {
-    showMessage(editor.library.message());
+  const bytes = await busyWhile(file, () => file.arrayBuffer());
+  if (!library.load(new Uint8Array(bytes))) {
+    showMessage(library.message());
     return;
   }
-  editor.opened(file.name);
-  showMessage(file.size === editor.library.mapImageSize ? "" : sizeNotice(editor, file), "notice");
+  doc.opened(file.name);
+  showMessage(file.size === library.mapImageSize ? "" : sizeNotice(page, file), "notice");
   measure("zrdedit-open", start);
 }
 
@@ -62,49 +66,50 @@ export async function openMap(editor, file) {
 // A 128 x 64 picture goes in at once, as ZRDPATCH reads it, unless `asking`
 // (Shift held); any other size is fitted, and the "Import picture" dialog
 // shows what it makes of the map, stretched or not, before it goes in.
-export async function importPicture(editor, file, asking = false) {
-  if (!editor.open) {
+export async function importPicture(page, file, asking = false) {
+  const { library, doc, ui } = page;
+  if (!doc.open) {
     showMessage(`${file.name} is a picture: open a map first, then import the picture into it.`);
     return;
   }
   // Fitted as it is read, a window at a time; where no worker can be had,
   // read whole.
-  const fit = await fitInWorker(file);
-  let bytes = fit === null ? new Uint8Array(await file.arrayBuffer()) : null;
-  const size = fit === null ? editor.library.fitPicture(bytes) : fit.error ? null : editor.library.takeFit(fit);
+  const fit = await busyWhile(file, () => fitInWorker(file));
+  let bytes = fit === null ? new Uint8Array(await busyWhile(file, () => file.arrayBuffer())) : null;
+  const size = fit === null ? library.fitPicture(bytes) : fit.error ? null : library.takeFit(fit);
   if (size === null) {
-    showMessage(fit?.error ?? editor.library.message());
+    showMessage(fit?.error ?? library.message());
     return;
   }
-  const before = editor.library.heights();
+  const before = library.heights();
   if (size.width === COLUMNS && size.height === ROWS && !asking) {
     bytes ??= new Uint8Array(await file.arrayBuffer());
-    if (editor.library.importPicture(bytes, editor.reduce()) < 0) {
-      showMessage(editor.library.message());
+    if (library.importPicture(bytes, ui.reduce()) < 0) {
+      showMessage(library.message());
       return;
     }
   } else {
-    const stretch = await chooseFit(editor, file.name, size);
+    const stretch = await chooseFit(page, file.name, size);
     if (stretch === null) {
       return;  // cancelled: the map stays as it was
     }
-    editor.library.importFitted(stretch, editor.reduce());
+    library.importFitted(stretch, ui.reduce());
   }
   showMessage("");
-  editor.importedLine(editor.library.message(), before);
+  doc.recordImport(stepBetween(before, library.heights()), library.message());
 }
 
 // The "Import picture" dialog: resolves to whether to stretch the heights,
 // or null for Cancel.
-async function chooseFit(editor, name, { width, height }) {
+async function chooseFit({ library, ui }, name, { width, height }) {
   const dialog = document.getElementById("import-dialog");
   const stretchBox = document.getElementById("import-stretch");
   const preview = document.getElementById("import-preview");
   const fitted = width === COLUMNS && height === ROWS ? "" : `, fitted to the map's ${COLUMNS} × ${ROWS} cells`;
   document.getElementById("import-about").textContent =
-    `${name}: ${width} × ${height} pixels${fitted}${editor.reduce() ? ", reduced to sea level" : ""}.`;
+    `${name}: ${width} × ${height} pixels${fitted}${ui.reduce() ? ", reduced to sea level" : ""}.`;
   const draw = () => {
-    const image = editor.library.fitPreview(stretchBox.checked, editor.reduce(), editor.terrain());
+    const image = library.fitPreview(stretchBox.checked, ui.reduce(), ui.terrain());
     if (image) {
       preview.getContext("2d").putImageData(image, 0, 0);
     }
@@ -119,8 +124,8 @@ async function chooseFit(editor, name, { width, height }) {
 }
 
 // A file chosen with Open map: a picture is refused, anything else opens.
-export async function chooseMap(editor, file) {
-  const kind = await kindOf(editor, file);
+export async function chooseMap(page, file) {
+  const kind = await kindOf(page, file);
   if (refusal(file, kind) !== null) {
     showMessage(refusal(file, kind));
     return;
@@ -129,21 +134,46 @@ export async function chooseMap(editor, file) {
     showMessage(`${file.name} is a picture, not a map: use Import picture to put its heights into the map.`);
     return;
   }
-  await openMap(editor, file);
+  await openMap(page, file);
 }
 
 // A file dropped on the page: a map opens, a picture is imported (with
 // Shift held, through the dialog whatever its size).
-export async function dropFile(editor, file, asking = false) {
-  const kind = await kindOf(editor, file);
+export async function dropFile(page, file, asking = false) {
+  const kind = await kindOf(page, file);
   if (refusal(file, kind) !== null) {
     showMessage(refusal(file, kind));
     return;
   }
   if (kind === "picture") {
-    await importPicture(editor, file, asking);
+    await importPicture(page, file, asking);
   } else {
-    await openMap(editor, file);
+    await openMap(page, file);
+  }
+}
+
+// Files over this many bytes take long enough to read or write that the
+// page says it is busy meanwhile.
+const LARGE = 5 * 1024 * 1024;
+
+// Runs `work` (which may return a promise) with the page marked busy and
+// saying so, when `file` ({ size }) is large.
+async function busyWhile(file, work) {
+  const { size } = file;
+  if (size <= LARGE) {
+    return work();
+  }
+  const notice = document.getElementById("busy");
+  notice.textContent = `Working on ${(size / 1048576).toFixed(0)} MB…`;
+  notice.hidden = false;
+  document.body.setAttribute("aria-busy", "true");
+  // The notice is drawn before the work starts.
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+  try {
+    return await work();
+  } finally {
+    notice.hidden = true;
+    document.body.removeAttribute("aria-busy");
   }
 }
 
@@ -158,18 +188,17 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-export function saveMap(editor) {
-  download(editor.library.mapBytes(), editor.name);
-  editor.history.markSaved();
-  editor.changed();
+export async function saveMap({ library, doc }) {
+  await busyWhile({ size: library.mapSize() }, () => download(library.mapBytes(), doc.name));
+  doc.markSaved();
 }
 
-export function savePicture(editor) {
-  const bitmap = editor.library.encodeBitmap(editor.reduce());
+export function savePicture({ library, doc, ui }) {
+  const bitmap = library.encodeBitmap(ui.reduce());
   if (bitmap === null) {
-    showMessage(editor.library.message());
+    showMessage(library.message());
     return;
   }
-  const dot = editor.name.lastIndexOf(".");
-  download(bitmap, `${dot > 0 ? editor.name.slice(0, dot) : editor.name}.bmp`);
+  const dot = doc.name.lastIndexOf(".");
+  download(bitmap, `${dot > 0 ? doc.name.slice(0, dot) : doc.name}.bmp`);
 }

@@ -2,15 +2,24 @@
 // every byte the page shows or saves comes from here, and every rule of the
 // map and picture formats is its own. This only moves bytes in and out.
 
-export const COLUMNS = 128;
-export const ROWS = 64;
-export const CELLS = COLUMNS * ROWS;
+// The map's shape and ranges, as the library gives them once it is made
+// (createLibrary): the page states none of them itself.
+export let COLUMNS = 0;
+export let ROWS = 0;
+export let CELLS = 0;
+export let MAX_HEIGHT = 0;
+export let MAX_SEA_LEVEL = 0;
 
 // The index of a cell in a step's lists and in heights(): column by column,
 // as the map stores its cells.
 export const cellIndex = (column, row) => column * ROWS + row;
 
 export function createLibrary(zrd) {
+  COLUMNS = zrd._zrd_map_columns();
+  ROWS = zrd._zrd_map_rows();
+  CELLS = COLUMNS * ROWS;
+  MAX_HEIGHT = zrd._zrd_max_height();
+  MAX_SEA_LEVEL = zrd._zrd_max_sea_level();
   const message = () => zrd.UTF8ToString(zrd._zrd_message());
 
   // Calls `use(pointer, length)` with `bytes` copied into the module's
@@ -30,6 +39,8 @@ export function createLibrary(zrd) {
   }
 
   return {
+    maxHeight: MAX_HEIGHT,
+    maxSeaLevel: MAX_SEA_LEVEL,
     maxMapSize: zrd._zrd_max_map_size(),
     mapImageSize: zrd._zrd_map_image_size(),
     message,
@@ -41,6 +52,7 @@ export function createLibrary(zrd) {
       zrd._zrd_refuse_map();
       return message();
     },
+    mapSize: () => zrd._zrd_map_size(),
     mapBytes() {
       const pointer = zrd._zrd_map_data();
       return zrd.HEAPU8.slice(pointer, pointer + zrd._zrd_map_size());

@@ -1,23 +1,41 @@
-// The map editor's page: wires the controls to the library (compiled to
-// WebAssembly, createZrdEdit). The modules beside this one each hold one
-// concept: the library's binding, files and dialogs, the view, strokes,
-// undo, and the keyboard shortcuts.
-import { ask } from "./dialogs.js";
-import { chooseMap, dropFile, importPicture, saveMap, savePicture } from "./files.js";
+// The map editor's page: the document (document.js), the views that follow
+// it (view.js, the 3D view), the settings apart (ui.js), the tools
+// (tools.js) and the one router of pointers and keys (router.js), wired to
+// the page's controls. The library, compiled to WebAssembly
+// (createZrdEdit), holds every rule of the map.
 import { Actions } from "./actions.js";
-import { History } from "./history.js";
-import { COLUMNS, ROWS, createLibrary } from "./library.js";
-import { attachShortcuts, attachSpace, listShortcuts } from "./shortcuts.js";
-import { Stroke, attachPointer, stepBetween } from "./strokes.js";
-import { createRelief } from "./relief.js";
+import { ask } from "./dialogs.js";
+import { MapDocument } from "./document.js";
+import { chooseMap, dropFile, importPicture, saveMap, savePicture } from "./files.js";
+import { COLUMNS, MAX_HEIGHT, MAX_SEA_LEVEL, ROWS, createLibrary } from "./library.js";
+import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
+import { createRelief } from "./relief-renderer.js";
+import { attachRouter } from "./router.js";
+import { listShortcuts } from "./shortcuts.js";
+import { stepBetween } from "./strokes.js";
 import { measure } from "./timing.js";
+import { TOOLS, toolButtons, toolById } from "./tools.js";
+import { createUi } from "./ui.js";
 import { createView, showMessage } from "./view.js";
 import { createZoom } from "./zoom.js";
 
 const $ = (id) => document.getElementById(id);
 const library = createLibrary(await createZrdEdit());
+toolButtons($("tool"));
+const doc = new MapDocument(library);
+const ui = createUi();
+const actions = new Actions();
+const page = { library, doc, ui };
 const canvas = $("map");
 const heightBox = $("height");
+const seaBox = $("sea-level");
+canvas.width = COLUMNS;
+canvas.height = ROWS;
+heightBox.max = String(MAX_HEIGHT);
+seaBox.max = String(MAX_SEA_LEVEL);
+$("height-hint").textContent = `a whole number from 0 to ${MAX_HEIGHT}`;
+$("sea-hint").textContent = `a whole number from 0 to ${MAX_SEA_LEVEL}`;
+
 // The 3D view needs WebGL2: where it cannot be had, its checkbox's place
 // says so, and everything else works as before.
 const has3d = $("relief").getContext("webgl2", { antialias: false, preserveDrawingBuffer: true }) !== null;
@@ -27,218 +45,198 @@ if (!has3d) {
 const controls = ["import-picture", "save-map", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
   "fit", ...(has3d ? ["show-3d"] : [])].map($).concat([...document.querySelectorAll('input[name="tool"], input[name="brush"], input[name="view"]')]);
 
-const checked = (name) => Number(document.querySelector(`input[name="${name}"]:checked`).value);
+const view = createView(doc, ui);
+const zoom = createZoom(canvas, $("drop-zone"), () => ui.announce("pointer"));
 
-const editor = {
-  library,
-  history: new History(),
-  actions: new Actions(),  // what runs now: a stroke, a pan, a pinch, an orbit
-  open: false,
-  name: "",
-  imported: null,  // ZRDPATCH's "Changed N of 8192 heights." until the map changes
-  relief: null,    // the 3D view, while it is shown
-  pointed: null,   // the cell under the pointer
-  cursor: [COLUMNS / 2, ROWS / 2],  // the keyboard's cell
-  cursorShown: false,  // the keys have moved the cursor since the pointer last painted
-  level: Number(heightBox.value),   // the last valid Height
-  tool: () => checked("tool"),
-  brush: () => checked("brush"),
-  reduce: () => $("reduce").checked,
-  terrain: () => document.querySelector('input[name="view"]:checked').value === "terrain",
-  panning: () => zoom.panning(),
+// The 3D view follows the document and the settings once it is shown. Its
+// shaders are compiled while the page is idle after loading, so that it
+// opens at once.
+const camera = new Camera();
+let relief = null;
+let reliefShown = false;
+const reliefView = () => ({ reduce: ui.reduce(), mark: ui.pointed ?? ui.keyboardCell() });
+const makeRelief = () => {
+  relief = relief ?? createRelief(library, reliefView, $("relief"), camera);
+  return relief;
+};
+doc.subscribe(() => reliefShown && relief.update());
+ui.subscribe((change) => reliefShown && (change === "pointer" ? relief.request() : relief.update()));
 
-  // After any change of the map or the view.
-  changed() {
-    enableControls();
-    view.request();
-  },
-  point(cell) {
-    editor.pointed = cell;
-    view.pointer();
-  },
-  commit(stroke) {
-    const step = stroke.step();
-    if (step) {
-      editor.history.record(step);
-      editor.imported = null;
-    }
-    editor.changed();
-  },
-  opened(name) {
-    editor.open = true;
-    editor.name = name;
-    editor.imported = null;
-    editor.history.clear();
-    view.showMap();
-    enableControls();
+function enableControls() {
+  for (const control of controls) {
+    control.disabled = !doc.open;
+  }
+  $("import-label").classList.toggle("disabled", !doc.open);
+  $("undo").disabled = !doc.open || !doc.history.canUndo;
+  $("redo").disabled = !doc.open || !doc.history.canRedo;
+}
+doc.subscribe((change) => {
+  enableControls();
+  if (change === "opened") {
     zoom.fit();
-    view.draw();
-  },
-  // An import that changed the map is one step; one that changed nothing
-  // is none, and leaves the map as clean as it was.
-  importedLine(line, before) {
-    const step = stepBetween(before, library.heights());
-    if (step) {
-      editor.history.record(step);
-    }
-    editor.imported = line;
-    editor.changed();
-  },
-  // Pick: Height takes the level the cell shows; the map does not change.
-  pick([column, row]) {
-    const level = library.levelAt(column, row, editor.reduce());
-    heightBox.value = String(level);
-    heightBox.setAttribute("aria-invalid", "false");
-    editor.level = level;
-  },
+  }
+});
+
+// What the tools act with, as they are when a tool starts.
+const toolContext = () => ({
+  library,
+  settings: ui.settings(),
   // Fill: one step for the whole region, drawn at once.
   fill([column, row]) {
     const start = performance.now();
     const before = library.heights();
-    library.fill(column, row, editor.level, editor.reduce());
-    const step = stepBetween(before, library.heights());
-    if (step) {
-      editor.history.record(step);
-      editor.imported = null;
-    }
-    editor.pointed = [column, row];
-    enableControls();
+    library.fill(column, row, ui.level, ui.reduce());
+    ui.pointed = [column, row];
+    doc.record(stepBetween(before, library.heights()));
     view.draw();
     // For the benchmark (web/bench): a fill from the click to the drawn map.
     measure("zrdedit-fill", start);
   },
-  // The sea level as one step of its own.
-  setSeaLevel(seaLevel) {
-    const before = library.seaLevel();
-    if (seaLevel === before) {
-      return;
-    }
-    library.setSeaLevel(seaLevel);
-    editor.history.record({ cells: new Int32Array(0), before: new Uint8Array(0), after: new Uint8Array(0),
-      sea: [before, seaLevel] });
-    editor.imported = null;
-    editor.changed();
+  // Pick: Height takes the level the cell shows; the map does not change.
+  pick([column, row]) {
+    const level = library.levelAt(column, row, ui.reduce());
+    heightBox.value = String(level);
+    heightBox.setAttribute("aria-invalid", "false");
+    ui.level = level;
   },
-  zoomed() {
-    view.pointer();
-  },
-  // The keyboard's cell while it is shown and the map has the focus.
-  keyboardCell() {
-    return editor.cursorShown && document.activeElement === canvas ? editor.cursor : null;
-  },
-  hideCursor() {
-    editor.cursorShown = false;
-  },
+});
+
+const commands = {
   // Undo and redo wait for the action that runs (a stroke) to end: no step
   // is undone in the middle of one.
   undo() {
-    if (editor.open && editor.history.canUndo && !editor.actions.busy) {
-      editor.history.undo(apply);
-      afterStep();
+    if (!actions.busy && doc.history.canUndo) {
+      doc.undo();
+      showMessage("");
     }
   },
   redo() {
-    if (editor.open && editor.history.canRedo && !editor.actions.busy) {
-      editor.history.redo(apply);
-      afterStep();
+    if (!actions.busy && doc.history.canRedo) {
+      doc.redo();
+      showMessage("");
     }
-  },
-  moveCursor(columns, rows) {
-    const [column, row] = editor.cursor;
-    editor.cursor = [Math.min(COLUMNS - 1, Math.max(0, column + columns)), Math.min(ROWS - 1, Math.max(0, row + rows))];
-    editor.cursorShown = true;
-    editor.pointed = null;
-    zoom.reveal(...editor.cursor);
-    view.pointer();
-  },
-  // Paints at the cursor once the keys have shown it, and never while
-  // another action (a stroke, a pan) runs.
-  paintAtCursor() {
-    if (!editor.open || !editor.cursorShown || editor.actions.busy) {
-      return;
-    }
-    const stroke = new Stroke(editor);
-    stroke.paintTo(editor.cursor);
-    editor.commit(stroke);
   },
   async showShortcuts() {
     await ask($("shortcuts-dialog"));
   },
+  moveCursor(columns, rows) {
+    const [column, row] = ui.cursor;
+    ui.cursor = [Math.min(COLUMNS - 1, Math.max(0, column + columns)), Math.min(ROWS - 1, Math.max(0, row + rows))];
+    ui.cursorShown = true;
+    ui.pointed = null;
+    zoom.reveal(...ui.cursor);
+    ui.announce("pointer");
+  },
+  // Paints at the cursor once the keys have shown it, and never while
+  // another action (a stroke, a pan) runs: one step.
+  paintAtCursor() {
+    if (!doc.open || !ui.cursorShown || actions.busy) {
+      return;
+    }
+    const stroke = ui.tool().start(toolContext(), ui.cursor);
+    if (stroke) {
+      doc.record(stroke.step());
+    }
+  },
+  zoomIn: () => zoom.zoomIn(),
+  zoomOut: () => zoom.zoomOut(),
+  fit: () => zoom.fit(),
+  orbit(columns, rows) {
+    camera.orbit(columns * ORBIT_STEP, -rows * ORBIT_STEP);
+    relief?.request();
+  },
+  zoom3d(direction) {
+    camera.zoom(direction > 0 ? ZOOM_STEP : 1 / ZOOM_STEP);
+    relief?.request();
+  },
+  chooseTool(tool) {
+    const radio = document.querySelector(`input[name="tool"][value="${TOOLS.indexOf(tool)}"]`);
+    if (!radio.disabled && !radio.checked) {
+      radio.click();
+    }
+  },
 };
 
-const view = createView(editor);
-const zoom = createZoom(editor, canvas, $("drop-zone"));
-editor.zoom = zoom;
+attachRouter({
+  map: canvas,
+  frame: $("drop-zone"),
+  relief: $("relief"),
+  actions,
+  zoom,
+  commands,
+  point: (cell) => doc.open && ui.point(cell),
+  painting: {
+    open: () => doc.open,
+    // The pointer paints now: the keyboard's cursor hides until the keys
+    // move it again.
+    start(cell, alt) {
+      ui.cursorShown = false;
+      return (alt ? toolById("pick") : ui.tool()).start(toolContext(), cell);
+    },
+    painted: () => doc.touched(),
+    finish: (stroke) => doc.record(stroke.step()),
+    cancel(stroke) {
+      stroke.cancel();
+      doc.touched();
+    },
+  },
+  orbit(yaw, pitch) {
+    camera.orbit(yaw, pitch);
+    relief?.request();
+  },
+  zoom3d(factor) {
+    camera.zoom(factor);
+    relief?.request();
+  },
+});
 
-// Puts a step's cells and sea level in their state before (0) or after (1).
-function apply(step, which) {
-  const heights = which === 0 ? step.before : step.after;
-  step.cells.forEach((index, i) => library.setHeight(Math.floor(index / ROWS), index % ROWS, heights[i]));
-  if (step.sea) {
-    library.setSeaLevel(step.sea[which]);
-  }
-}
-
-function afterStep() {
-  editor.imported = null;
-  showMessage("");
-  editor.changed();
-}
-
-function enableControls() {
-  for (const control of controls) {
-    control.disabled = !editor.open;
-  }
-  $("import-label").classList.toggle("disabled", !editor.open);
-  $("undo").disabled = !editor.open || !editor.history.canUndo;
-  $("redo").disabled = !editor.open || !editor.history.canRedo;
-}
-
-// Height takes whole numbers 0-31 only; anything else is shown as invalid
-// and painting goes on with the last valid value.
+// Height takes whole numbers from 0 to the highest height only; anything
+// else is shown as invalid, and painting goes on with the last valid value.
 heightBox.addEventListener("input", () => {
   const text = heightBox.value.trim();
-  const valid = /^\d{1,2}$/.test(text) && Number(text) <= 31;
+  const valid = /^\d{1,2}$/.test(text) && Number(text) <= MAX_HEIGHT;
   heightBox.setAttribute("aria-invalid", String(!valid));
   if (valid) {
-    editor.level = Number(text);
+    ui.level = Number(text);
   }
 });
 
-// Sea level takes whole numbers 0-255; a valid one, once entered, is one
-// undo step.
-const seaBox = $("sea-level");
+// Sea level takes whole numbers from 0 to the byte's highest; a valid one,
+// once entered, is one undo step. An invalid one is shown so, and its hint
+// says what it takes, as Height's does.
 const seaText = () => seaBox.value.trim();
-const validSea = () => /^\d{1,3}$/.test(seaText()) && Number(seaText()) <= 255;
+const validSea = () => /^\d{1,3}$/.test(seaText()) && Number(seaText()) <= MAX_SEA_LEVEL;
 seaBox.addEventListener("input", () => seaBox.setAttribute("aria-invalid", String(!validSea())));
 seaBox.addEventListener("change", () => {
-  if (validSea() && editor.open) {
-    editor.setSeaLevel(Number(seaText()));
+  if (validSea() && doc.open) {
+    doc.setSeaLevel(Number(seaText()));
   }
 });
 seaBox.addEventListener("blur", () => view.draw());
 for (const radio of document.querySelectorAll('input[name="view"]')) {
-  radio.addEventListener("change", () => view.draw());
+  radio.addEventListener("change", () => ui.announce("view"));
 }
-// Show 3D: the relief beside the map (below it on a narrow screen). Its
-// shaders are compiled while the page is idle after loading, so that it
-// opens at once; from then on it follows every change.
-let relief = null;
+$("reduce").addEventListener("change", () => ui.announce("view"));
+for (const radio of document.querySelectorAll('input[name="brush"], input[name="tool"]')) {
+  radio.addEventListener("change", () => ui.announce("pointer"));
+}
+
+// Show 3D: the relief beside the map (below it on a narrow screen).
 if (has3d) {
-  (window.requestIdleCallback ?? setTimeout)(() => {
-    relief = relief ?? createRelief(editor, $("relief"));
-  });
+  (window.requestIdleCallback ?? setTimeout)(() => makeRelief());
   $("show-3d").addEventListener("change", () => {
-    const shown = $("show-3d").checked;
-    $("view-3d").hidden = !shown;
-    relief = relief ?? createRelief(editor, $("relief"));
-    editor.relief = shown ? relief : null;
-    zoom.fit();
-    if (shown) {
+    reliefShown = $("show-3d").checked;
+    $("view-3d").hidden = !reliefShown;
+    makeRelief();
+    zoom.resized();
+    if (reliefShown) {
       relief.update();
     }
   });
-  $("reset-view").addEventListener("click", () => relief?.reset());
+  $("reset-view").addEventListener("click", () => {
+    camera.reset();
+    relief?.request();
+  });
 }
 $("zoom-in").addEventListener("click", () => zoom.zoomIn());
 $("zoom-out").addEventListener("click", () => zoom.zoomOut());
@@ -249,7 +247,7 @@ $("open-map").addEventListener("change", (event) => {
   const file = event.target.files[0];
   event.target.value = "";
   if (file) {
-    chooseMap(editor, file).catch(reportFailure);
+    chooseMap(page, file).catch(reportFailure);
   }
 });
 // Shift+click on Import picture asks how to import even a 128 x 64 picture.
@@ -261,24 +259,16 @@ $("import-picture").addEventListener("change", (event) => {
   const file = event.target.files[0];
   event.target.value = "";
   if (file) {
-    importPicture(editor, file, importAsking).catch(reportFailure);
+    importPicture(page, file, importAsking).catch(reportFailure);
   }
   importAsking = false;
 });
-$("save-map").addEventListener("click", () => saveMap(editor));
-$("save-picture").addEventListener("click", () => savePicture(editor));
-$("undo").addEventListener("click", () => editor.undo());
-$("redo").addEventListener("click", () => editor.redo());
-$("reduce").addEventListener("change", () => view.draw());
-for (const radio of document.querySelectorAll('input[name="brush"]')) {
-  radio.addEventListener("change", () => view.pointer());
-}
-
-attachPointer(editor, canvas);
-canvas.addEventListener("focus", () => view.pointer());
-canvas.addEventListener("blur", () => view.pointer());
-attachShortcuts(editor, canvas, $("relief"));
-attachSpace(editor, canvas);
+$("save-map").addEventListener("click", () => saveMap(page).catch(reportFailure));
+$("save-picture").addEventListener("click", () => savePicture(page));
+$("undo").addEventListener("click", () => commands.undo());
+$("redo").addEventListener("click", () => commands.redo());
+canvas.addEventListener("focus", () => ui.announce("pointer"));
+canvas.addEventListener("blur", () => ui.announce("pointer"));
 listShortcuts($("shortcuts-list"));
 
 // A file dropped anywhere on the page: a map opens, a picture is imported.
@@ -296,17 +286,20 @@ document.addEventListener("drop", (event) => {
     return;
   }
   if (file) {
-    dropFile(editor, file, event.shiftKey).catch(reportFailure);
+    dropFile(page, file, event.shiftKey).catch(reportFailure);
   }
 });
 
 window.addEventListener("beforeunload", (event) => {
-  if (editor.open && editor.history.dirty) {
+  if (doc.dirty) {
     event.preventDefault();
     event.returnValue = "";
   }
 });
-window.addEventListener("resize", () => view.pointer());
+window.addEventListener("resize", () => {
+  zoom.resized();
+  ui.announce("pointer");
+});
 
 enableControls();
 document.body.dataset.ready = "true";

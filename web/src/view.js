@@ -1,11 +1,14 @@
-// What the page shows of the map: the picture, the brush outline or cell
-// cursor over it, the readout of the cell pointed at, the status, the
-// unsaved mark, and the messages.
+// What the page shows of the map: the picture, the outline (the brush, one
+// cell, or the keyboard's cursor) over it, the readout of the cell pointed
+// at, the status, the legend, the unsaved mark, and the messages. It
+// follows the document's changes and the view's settings (ui.js), and
+// reaches into nothing else.
 import { COLUMNS, ROWS } from "./library.js";
 import { measure } from "./timing.js";
 
 const $ = (id) => document.getElementById(id);
 const TITLE = "ZRDEDIT: terrain map editor";
+const RESTING = 400;  // ms: the readout is announced once the pointer rests this long
 
 // Sets an element's text only if it changes: the same text set again
 // would still be laid out and painted anew.
@@ -15,26 +18,28 @@ function setText(element, text) {
   }
 }
 
-export function createView(editor) {
+export function createView(doc, ui) {
+  const { library } = doc;
   const canvas = $("map");
   const context = canvas.getContext("2d");
-  let pending = false;
-  let legendShows = "";  // what the legend was last drawn for
+  let scheduled = false;
+  let stale = false;       // a redraw is asked for and not yet made
+  let legendShows = "";    // what the legend was last drawn for
+  let resting = 0;         // the timer that announces the readout
 
-  // The colours of the sea and of the 32 heights in the current view.
+  // The colours of the sea and of the heights in the current view.
   function legend() {
-    const { library } = editor;
-    const shows = `${library.seaLevel()} ${editor.reduce()} ${editor.terrain()}`;
+    const shows = `${library.seaLevel()} ${ui.reduce()} ${ui.terrain()}`;
     if (shows === legendShows) {
       return;
     }
     legendShows = shows;
-    const entries = [[-1, "Sea"], ...Array.from({ length: 32 }, (_, height) => [height, String(height)])];
-    $("legend").replaceChildren(...entries.map(([height, label]) => {
+    const heights = Array.from({ length: library.maxHeight + 1 }, (_, height) => [height, String(height)]);
+    $("legend").replaceChildren(...[[-1, "Sea"], ...heights].map(([height, label]) => {
       const item = document.createElement("li");
       const swatch = document.createElement("span");
       swatch.className = "swatch";
-      swatch.style.background = library.legendColor(height, editor.reduce(), editor.terrain());
+      swatch.style.background = library.legendColor(height, ui.reduce(), ui.terrain());
       item.append(swatch, label);
       return item;
     }));
@@ -42,12 +47,14 @@ export function createView(editor) {
 
   function outline() {
     const box = $("outline");
-    const cell = editor.pointed ?? editor.keyboardCell();
-    box.hidden = !editor.open || cell === null;
+    const pointed = ui.pointed;
+    const cell = pointed ?? ui.keyboardCell();
+    box.hidden = !doc.open || cell === null;
     if (box.hidden) {
       return;
     }
-    const size = editor.brush();
+    // The brush's square, or one cell for a tool that acts on one.
+    const size = ui.tool().outline === "cell" ? 1 : ui.brush();
     const half = (size - 1) / 2;
     const width = canvas.clientWidth / COLUMNS;
     const height = canvas.clientHeight / ROWS;
@@ -57,79 +64,88 @@ export function createView(editor) {
     box.style.height = `${size * height}px`;
   }
 
+  // The readout follows the pointer at once; what a screen reader hears
+  // (the same words, in a live region) waits until the pointer rests.
   function readout() {
-    const cell = editor.pointed ?? editor.keyboardCell();
-    if (!editor.open || cell === null) {
-      setText($("cell"), "");
-      return;
+    const cell = ui.pointed ?? ui.keyboardCell();
+    let text = "";
+    if (doc.open && cell !== null) {
+      const [column, row] = cell;
+      const level = ui.reduce() ? `, level ${library.levelAt(column, row, true)}` : "";
+      text = `Column ${column}, row ${row}: height ${library.heightAt(column, row)}${level}`;
     }
-    const [column, row] = cell;
-    const { library } = editor;
-    const level = editor.reduce() ? `, level ${library.levelAt(column, row, true)}` : "";
-    setText($("cell"), `Column ${column}, row ${row}: height ${library.heightAt(column, row)}${level}`);
+    setText($("cell"), text);
+    clearTimeout(resting);
+    resting = setTimeout(() => setText($("cell-spoken"), text), RESTING);
   }
 
   function status() {
-    const { library } = editor;
-    const lines = [`Sea level ${library.seaLevel()}, drawn as gray ${library.seaLevelGray(editor.reduce())}`];
-    if (editor.imported !== null) {
-      lines.push(editor.imported);
+    const lines = [`Sea level ${library.seaLevel()}, drawn as gray ${library.seaLevelGray(ui.reduce())}`];
+    if (doc.imported !== null) {
+      lines.push(doc.imported);
     }
     setText($("status"), lines.join("\n"));
   }
 
   function unsavedMark() {
-    const mark = editor.open && editor.history.dirty ? "• " : "";
-    setText($("file-name"), editor.open ? `${mark}${editor.name}` : "");
-    const title = editor.open ? `${mark}${editor.name} – ${TITLE}` : TITLE;
+    const mark = doc.dirty ? "• " : "";
+    setText($("file-name"), doc.open ? `${mark}${doc.name}` : "");
+    const title = doc.open ? `${mark}${doc.name} – ${TITLE}` : TITLE;
     if (document.title !== title) {
       document.title = title;
     }
   }
 
   function draw() {
-    if (!editor.open) {
+    stale = false;
+    if (!doc.open) {
       return;
     }
     const start = performance.now();
-    context.putImageData(editor.library.view(editor.reduce(), editor.terrain()), 0, 0);
+    context.putImageData(library.view(ui.reduce(), ui.terrain()), 0, 0);
     status();
     legend();
     if (document.activeElement !== $("sea-level")) {
-      $("sea-level").value = String(editor.library.seaLevel());
+      $("sea-level").value = String(library.seaLevel());
       $("sea-level").setAttribute("aria-invalid", "false");
     }
     readout();
     outline();
     unsavedMark();
-    editor.relief?.update();
     // For the benchmark (web/bench): how long a redraw takes.
     measure("zrdedit-draw", start);
   }
 
-  return {
-    draw,
-    // Draws at the next frame, once however often it is asked.
-    request() {
-      if (!pending) {
-        pending = true;
-        requestAnimationFrame(() => {
-          pending = false;
+  // Draws at the next frame, once however often it is asked.
+  function request() {
+    stale = true;
+    if (!scheduled) {
+      scheduled = true;
+      requestAnimationFrame(() => {
+        scheduled = false;
+        if (stale) {
           draw();
-        });
-      }
-    },
-    // Only what follows the pointer or the cursor.
-    pointer() {
-      readout();
-      outline();
-      editor.relief?.mark();
-    },
-    showMap() {
-      $("placeholder").hidden = editor.open;
-      $("map-stack").hidden = !editor.open;
-    },
-  };
+        }
+      });
+    }
+  }
+
+  function pointer() {
+    readout();
+    outline();
+  }
+
+  doc.subscribe((change) => {
+    if (change === "opened") {
+      $("placeholder").hidden = true;
+      $("map-stack").hidden = false;
+      draw();
+    } else {
+      request();
+    }
+  });
+  ui.subscribe((change) => (change === "pointer" ? pointer() : draw()));
+  return { draw, request };
 }
 
 // An error (ZRDPATCH's line, where there is one) or a notice, where the

@@ -106,6 +106,9 @@ function wrap(engine, page, close) {
     mouse: page.mouse,
     keyboard: page.keyboard,
     screenshot: (file) => page.screenshot({ path: file }),
+    // The window's new size, as a user's dragging its edge gives it.
+    resize: (width, height) => (engine === "chromium" ? page.setViewportSize({ width, height })
+      : page.setViewport({ width, height })),
     async goto() {
       await page.goto(pathToFileURL(PAGE).href);
       await page.waitForFunction(() => document.body.dataset.ready === "true");

@@ -719,6 +719,156 @@ for (const engine of ENGINES) {
       assert.equal(heightAt(await saved(), 9, 1), 31);
     });
 
+    // Boxes of elements, in CSS pixels: { left, top, right, bottom }.
+    const boxes = (ids) => page.evaluate((list) => Object.fromEntries(list.map((id) => {
+      const { left, top, right, bottom } = document.getElementById(id).getBoundingClientRect();
+      return [id, { left, top, right, bottom }];
+    })), ids);
+
+    test("an editor's layout: at 1280 x 800 the map at Fit, the status and the readout in view; resizing re-fits " +
+      "until the user zooms", async () => {
+      await fresh({ width: 1280, height: 800 });
+      await openMap(page, sample("island.zrd"));
+      const hover = await cellPoint(page, 100, 60);
+      await page.mouse.move(hover.x, hover.y);
+      await nextFrame(page);
+      const inView = async (what) => {
+        const box = await boxes(["map", "drop-zone", "status", "cell", "tool"]);
+        const scroll = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight,
+          innerWidth, innerHeight]);
+        assert.ok(scroll[0] <= scroll[2] && scroll[1] <= scroll[3], `${what}: the page does not scroll: ${scroll}`);
+        for (const id of ["map", "status", "cell"]) {
+          assert.ok(box[id].bottom <= scroll[3] && box[id].right <= scroll[2], `${what}: ${id} in view: ${JSON.stringify(box[id])}`);
+        }
+        for (const side of ["left", "top", "right", "bottom"]) {
+          const inside = side === "left" || side === "top" ? box.map[side] >= box["drop-zone"][side]
+            : box.map[side] <= box["drop-zone"][side];
+          assert.ok(inside, `${what}: the whole map inside its frame (${side})`);
+        }
+        assert.ok(box.tool.bottom < box.map.top, `${what}: the controls above the map`);
+        return box;
+      };
+      const wide = await inView("1280 x 800");
+      assert.ok(wide.map.right - wide.map.left > 800, "the map takes the rest of the window");
+      assert.notEqual(await readout(page), "");
+      await page.resize(1000, 700);
+      await nextFrame(page);
+      const smaller = await inView("1000 x 700");
+      assert.ok(smaller.map.right - smaller.map.left < wide.map.right - wide.map.left, "fitted again");
+      await click(page, "Zoom in");
+      const zoomed = await page.evaluate(() => document.getElementById("map").getBoundingClientRect().width);
+      await page.resize(1100, 750);
+      await nextFrame(page);
+      assert.equal(await page.evaluate(() => document.getElementById("map").getBoundingClientRect().width), zoomed,
+        "a zoom the user chose stays");
+      if (await has3d()) {
+        await click(page, "Show 3D");
+        await nextFrame(page);
+        const shown = await boxes(["drop-zone", "relief"]);
+        assert.ok(Math.abs(shown.relief.top - shown["drop-zone"].top) <= 1, `the 3D view lines up with the map: ${
+          JSON.stringify(shown)}`);
+      }
+    });
+
+    test("on a phone nothing scrolls sideways and every control can be reached; the shortcuts fit the window",
+      async () => {
+        for (const [width, height] of [[360, 740], [390, 844]]) {
+          await fresh({ width, height });
+          await openMap(page, sample("island.zrd"));
+          const out = await page.evaluate(() => {
+            const { scrollWidth, clientWidth } = document.documentElement;  // less a scroll bar, where one shows
+            const cut = [...document.querySelectorAll("button, input, label, fieldset")].filter((element) => {
+              const box = element.getBoundingClientRect();
+              return box.width > 0 && (box.left < 0 || box.right > clientWidth);
+            }).map((element) => element.id || element.textContent.trim());
+            return { sideways: scrollWidth - clientWidth, cut };
+          });
+          assert.equal(out.sideways, 0, `${width} x ${height}: nothing scrolls sideways`);
+          assert.deepEqual(out.cut, [], `${width} x ${height}: no control cut off`);
+        }
+        await page.resize(390, 420);
+        await focus(page, "map");
+        await press(page, "?");
+        const fits = await page.evaluate(() => {
+          const dialog = document.getElementById("shortcuts-dialog").getBoundingClientRect();
+          const list = document.querySelector("#shortcuts-dialog .dialog-scroll");
+          const close = [...document.querySelectorAll("#shortcuts-dialog button")].at(-1).getBoundingClientRect();
+          // Scrolled to its end, the list shows its last row inside itself.
+          list.scrollTop = list.scrollHeight;
+          const last = [...list.querySelectorAll("tr")].at(-1).getBoundingClientRect();
+          const shown = list.getBoundingClientRect();
+          return { inside: dialog.top >= 0 && dialog.bottom <= innerHeight,
+            scrolls: list.scrollHeight > list.clientHeight && last.bottom <= shown.bottom + 1,
+            close: close.bottom <= innerHeight };
+        });
+        assert.deepEqual(fits, { inside: true, scrolls: true, close: true }, "the dialog fits; its list scrolls");
+        await press(page, "Escape");
+      });
+
+    test("the tools' keys choose them; Fill and Pick outline one cell; the readout is spoken once the pointer rests",
+      async () => {
+        await fresh();
+        const flat = flatMap(5);
+        await openMap(page, flat, "flat.zrd");
+        await choose({ brush: "5" });
+        const outlineCells = async () => {
+          const hover = await cellPoint(page, 40, 20);
+          await page.mouse.move(hover.x, hover.y);
+          await nextFrame(page);
+          return page.evaluate(() => Math.round(document.getElementById("outline").getBoundingClientRect().width /
+            document.getElementById("map").getBoundingClientRect().width * 128));
+        };
+        await focus(page, "map");
+        for (const [key, tool, cells] of [["r", "1", 5], ["g", "5", 1], ["I", "6", 1], ["m", "3", 5], ["s", "0", 5]]) {
+          await press(page, key);
+          assert.equal(await page.evaluate(() => document.querySelector('input[name="tool"]:checked').value), tool, key);
+          assert.equal(await outlineCells(), cells, `the outline of ${key}'s tool`);
+        }
+        await press(page, "?");
+        const listed = await page.evaluate(() =>
+          [...document.querySelectorAll("#shortcuts-list tr")].map((row) => row.textContent));
+        for (const line of ["SThe Set tool", "GThe Fill tool", "IThe Pick tool"]) {
+          assert.ok(listed.includes(line), `${line} is listed`);
+        }
+        await press(page, "Escape");
+        await setHeight("12r");  // typed in Height, a letter is no tool key
+        assert.equal(await page.evaluate(() => document.querySelector('input[name="tool"]:checked').value), "0");
+
+        // Crossing cells changes what is seen at once, what is heard only
+        // once the pointer rests there.
+        const spoken = () => page.evaluate(() => document.getElementById("cell-spoken").textContent);
+        const start = await cellPoint(page, 10, 10);
+        await page.mouse.move(start.x, start.y);
+        await page.until(() => document.getElementById("cell-spoken").textContent.startsWith("Column 10, row 10"));
+        const end = await cellPoint(page, 30, 10);
+        await page.mouse.move(end.x, end.y, { steps: 10 });
+        assert.match(await readout(page), /^Column 30, row 10/);
+        assert.match(await spoken(), /^Column 10, row 10/, "not yet");
+        await page.until(() => document.getElementById("cell-spoken").textContent.startsWith("Column 30, row 10"));
+      });
+
+    test("opening or saving a map of over 5 MB says that the page is busy", async () => {
+      await fresh();
+      await page.evaluate(() => {
+        window.busySeen = [];
+        new MutationObserver(() => {
+          const busy = document.getElementById("busy");
+          if (!busy.hidden) {
+            window.busySeen.push(busy.textContent);
+          }
+        }).observe(document.getElementById("busy"), { attributes: true, childList: true });
+      });
+      const big = Buffer.alloc(6 * 1024 * 1024);
+      sample("island.zrd").copy(big);
+      await openMap(page, big, "big.zrd");
+      assert.deepEqual(await page.evaluate(() => window.busySeen), ["Working on 6 MB…"]);
+      assert.equal(await page.evaluate(() => document.getElementById("busy").hidden), true, "and then not");
+      assert.equal((await saved()).length, big.length);
+      assert.equal(await page.evaluate(() => window.busySeen.length), 2, "saving too");
+      await openMap(page, sample("island.zrd"));
+      assert.equal(await page.evaluate(() => window.busySeen.length), 2, "a small map needs no word");
+    });
+
     test("every control is reached with Tab, and radio groups move with the arrows", async () => {
       await fresh();
       await openMap(page, sample("island.zrd"));
@@ -1006,6 +1156,22 @@ for (const engine of ENGINES) {
         assert.equal(isBlue(terrain), sea, what);
         assert.equal(isBlue(relief), sea, what);
       }
+    });
+
+    test("3D: its sky is dark in the dark colour scheme", async (t) => {
+      const sky = async (dark) => {
+        await fresh({ dark });
+        const picture = await show3d(flatMap(12, 4));
+        return pixelAt(picture, 0.01, 0.01).reduce((sum, channel) => sum + channel, 0);
+      };
+      await fresh();
+      if (!(await has3d())) {
+        t.skip("no WebGL2 in this engine");
+        return;
+      }
+      const light = await sky(false);
+      const dark = await sky(true);
+      assert.ok(light > 400 && dark < 150, `a light sky (${light}), a dark one (${dark})`);
     });
 
     test("3D: a lost drawing context is said in its place, and the view is drawn again once restored", async (t) => {

@@ -1,7 +1,9 @@
-// The 3D view: the map as a lit relief under a translucent sea, drawn with
-// WebGL2 and nothing else. The library gives each cell's colour and the
-// level it stands at (zrd_relief); this module turns them into triangles,
-// and the pointer, the wheel and the keys into a camera.
+// The 3D view's renderer: the map as a lit relief under a translucent sea,
+// drawn with WebGL2 and nothing else. The library gives each cell's colour
+// and the level it stands at (zrd_relief); this turns them into triangles,
+// seen through the camera (relief-camera.js), which the router moves. It
+// keeps its GPU resources, makes them again when a lost context comes back,
+// and draws at the canvas's size and pixel ratio.
 import { COLUMNS, ROWS } from "./library.js";
 import { measure } from "./timing.js";
 
@@ -10,12 +12,9 @@ const SEA_GAP = 0.02;    // in levels: the sea lies just under cells at its leve
 const SEA = [0.16, 0.42, 0.86, 0.62];
 const MARK = [1, 0.15, 0.75, 1];
 const LIGHT = normalize([-0.5, 0.8, -0.35]);  // from the north-west, above
-const HOME = { yaw: 0, pitch: 0.8, distance: 118 };  // from the south, looking north
-const LIMITS = { pitch: [0.15, 1.5], distance: [40, 420] };
-const ORBIT_STEP = Math.PI / 24;  // an arrow key: 7.5 degrees
-const ZOOM_STEP = 1.15;
+const SKY = { light: [0.55, 0.7, 0.86], dark: [0.07, 0.1, 0.16] };
 
-const SURFACE_VERTEX = `#version 300 es
+const surfaceVertex = () => `#version 300 es
 uniform sampler2D cells;
 uniform mat4 camera;
 uniform float rise;
@@ -67,35 +66,6 @@ function normalize([x, y, z]) {
   return [x / length, y / length, z / length];
 }
 
-// Column-major 4 x 4 matrices, as WebGL takes them.
-function multiply(a, b) {
-  const out = new Float32Array(16);
-  for (let column = 0; column < 4; ++column) {
-    for (let row = 0; row < 4; ++row) {
-      let sum = 0;
-      for (let k = 0; k < 4; ++k) {
-        sum += a[k * 4 + row] * b[column * 4 + k];
-      }
-      out[column * 4 + row] = sum;
-    }
-  }
-  return out;
-}
-
-function perspective(fieldOfView, aspect, near, far) {
-  const f = 1 / Math.tan(fieldOfView / 2);
-  return new Float32Array([f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far + near) / (near - far), -1,
-    0, 0, (2 * far * near) / (near - far), 0]);
-}
-
-function lookAt(eye, target) {
-  const z = normalize([eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]]);
-  const x = normalize([z[2], 0, -z[0]]);  // up is +y
-  const y = [z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]];
-  const dot = (a) => a[0] * eye[0] + a[1] * eye[1] + a[2] * eye[2];
-  return new Float32Array([x[0], y[0], z[0], 0, x[1], y[1], z[1], 0, x[2], y[2], z[2], 0, -dot(x), -dot(y), -dot(z), 1]);
-}
-
 function compile(gl, vertexSource, fragmentSource) {
   const program = gl.createProgram();
   for (const [type, source] of [[gl.VERTEX_SHADER, vertexSource], [gl.FRAGMENT_SHADER, fragmentSource]]) {
@@ -119,8 +89,9 @@ function compile(gl, vertexSource, fragmentSource) {
   return { program, uniforms };
 }
 
-// The 3D view on `canvas`, or null where WebGL2 cannot be had.
-export function createRelief(editor, canvas) {
+// The 3D view on `canvas`, or null where WebGL2 cannot be had. `view()`
+// says what to show: { reduce, mark } (the marked cell, or null).
+export function createRelief(library, view, canvas, camera) {
   const gl = canvas.getContext("webgl2", { antialias: false, preserveDrawingBuffer: true });
   if (!gl) {
     return null;
@@ -145,7 +116,7 @@ export function createRelief(editor, canvas) {
     indices[at++] = 0xffff;
   }
   function setUp() {
-    surface = compile(gl, SURFACE_VERTEX, SURFACE_FRAGMENT);
+    surface = compile(gl, surfaceVertex(), SURFACE_FRAGMENT);
     flat = compile(gl, FLAT_VERTEX, FLAT_FRAGMENT);
     vertexArray = gl.createVertexArray();
     gl.bindVertexArray(vertexArray);
@@ -159,22 +130,11 @@ export function createRelief(editor, canvas) {
   }
   setUp();
 
-  let camera = { ...HOME };
   let cells = null;      // the relief's bytes as last uploaded, to see whether they changed
   let seaLevel = 0;
   let reduce = false;
   let pending = false;   // a frame is asked for
-  let drawn = false;     // and the relief has been drawn since it was
-
-  function matrix() {
-    const width = canvas.width;
-    const height = canvas.height;
-    const target = [0, 4, 0];
-    const eye = [target[0] + camera.distance * Math.sin(camera.yaw) * Math.cos(camera.pitch),
-      target[1] + camera.distance * Math.sin(camera.pitch),
-      target[2] + camera.distance * Math.cos(camera.yaw) * Math.cos(camera.pitch)];
-    return multiply(perspective(Math.PI / 4, width / height, 1, 2000), lookAt(eye, target));
-  }
+  let changed = false;   // the map or the view changed since the last frame
 
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
@@ -186,8 +146,8 @@ export function createRelief(editor, canvas) {
     }
   }
 
-  function flatShape(view, corners, paint) {
-    gl.uniformMatrix4fv(flat.uniforms.camera, false, view);
+  function flatShape(matrix, corners, paint) {
+    gl.uniformMatrix4fv(flat.uniforms.camera, false, matrix);
     gl.uniform3fv(flat.uniforms.corners, corners.flat());
     gl.uniform4fv(flat.uniforms.paint, paint);
     gl.drawArrays(gl.TRIANGLE_FAN, 0, 4);
@@ -200,26 +160,24 @@ export function createRelief(editor, canvas) {
       return;  // drawn again when the context comes back
     }
     const start = performance.now();
-    drawn = true;
     if (!priming) {
       fitCanvas();
     }
     gl.viewport(0, 0, canvas.width, canvas.height);
     gl.depthMask(true);  // the last sea left it off, and clearing the depth needs it
-    gl.clearColor(0.55, 0.7, 0.86, 1);
+    gl.clearColor(...(matchMedia("(prefers-color-scheme: dark)").matches ? SKY.dark : SKY.light), 1);
     gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
     gl.enable(gl.DEPTH_TEST);
     gl.disable(gl.BLEND);
-    const view = matrix();
-    const mark = priming ? [0, 0]
-      : editor.pointed ?? editor.keyboardCell();
+    const matrix = camera.matrix(canvas.width, canvas.height);
+    const mark = priming ? [0, 0] : view().mark;
 
     gl.useProgram(surface.program);
     gl.bindVertexArray(vertexArray);
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, texture);
     gl.uniform1i(surface.uniforms.cells, 0);
-    gl.uniformMatrix4fv(surface.uniforms.camera, false, view);
+    gl.uniformMatrix4fv(surface.uniforms.camera, false, matrix);
     gl.uniform1f(surface.uniforms.rise, RISE);
     gl.uniform3fv(surface.uniforms.light, LIGHT);
     gl.uniform2i(surface.uniforms.marked, mark ? mark[0] : -1, mark ? mark[1] : -1);
@@ -233,7 +191,7 @@ export function createRelief(editor, canvas) {
       const z = row - (ROWS - 1) / 2;
       const foot = cells[(row * COLUMNS + column) * 4 + 3] * RISE;
       for (const [dx, dz] of [[0.6, 0], [0, 0.6]]) {
-        flatShape(view, [[x - dx, foot, z - dz], [x + dx, foot, z + dz], [x + dx, foot + 6, z + dz],
+        flatShape(matrix, [[x - dx, foot, z - dz], [x + dx, foot, z + dz], [x + dx, foot + 6, z + dz],
           [x - dx, foot + 6, z - dz]], MARK);
       }
     }
@@ -247,9 +205,9 @@ export function createRelief(editor, canvas) {
       gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ZERO, gl.ONE);  // the canvas stays opaque
       gl.depthMask(false);
       // Its surface, and its sides down to level 0 along the map's edges.
-      flatShape(view, [[-x, y, -z], [x, y, -z], [x, y, z], [-x, y, z]], SEA);
+      flatShape(matrix, [[-x, y, -z], [x, y, -z], [x, y, z], [-x, y, z]], SEA);
       for (const [a, b] of [[[-x, -z], [x, -z]], [[x, -z], [x, z]], [[x, z], [-x, z]], [[-x, z], [-x, -z]]]) {
-        flatShape(view, [[a[0], 0, a[1]], [b[0], 0, b[1]], [b[0], y, b[1]], [a[0], y, a[1]]], SEA);
+        flatShape(matrix, [[a[0], 0, a[1]], [b[0], 0, b[1]], [b[0], y, b[1]], [a[0], y, a[1]]], SEA);
       }
     }
     measure("zrdedit-3d-draw", start);
@@ -257,9 +215,9 @@ export function createRelief(editor, canvas) {
 
   // Takes the map as it is now: the relief's cells and the sea.
   function take() {
-    const relief = editor.library.relief(editor.reduce());
-    seaLevel = editor.library.seaLevel();
-    reduce = editor.reduce();
+    reduce = view().reduce;
+    const relief = library.relief(reduce);
+    seaLevel = library.seaLevel();
     if (lost) {
       cells = null;  // uploaded when the context comes back
       return;
@@ -271,67 +229,23 @@ export function createRelief(editor, canvas) {
     }
   }
 
-  // Asks for a frame: it draws unless the map's own redraw (update) has
-  // drawn since, as when a brush step both paints and moves the marker.
+  // Asks for a frame, which draws once however often it was asked (a
+  // brush step both paints and moves the marker), taking the map anew when
+  // it changed.
   function request() {
-    drawn = false;
     if (!pending) {
       pending = true;
       requestAnimationFrame(() => {
         pending = false;
-        if (!drawn) {
-          draw();
+        if (changed) {
+          changed = false;
+          take();
         }
+        draw();
       });
     }
   }
 
-  function orbit(yaw, pitch) {
-    camera.yaw += yaw;
-    camera.pitch = Math.min(LIMITS.pitch[1], Math.max(LIMITS.pitch[0], camera.pitch + pitch));
-    request();
-  }
-
-  function zoom(factor) {
-    camera.distance = Math.min(LIMITS.distance[1], Math.max(LIMITS.distance[0], camera.distance * factor));
-    request();
-  }
-
-  // Dragging orbits; two pointers pinch to zoom; the wheel zooms.
-  const pointers = new Map();
-  canvas.addEventListener("pointerdown", (event) => {
-    try {
-      canvas.setPointerCapture(event.pointerId);
-    } catch {
-      // The pointer is already gone (lifted as it came down): nothing to hold.
-    }
-    pointers.set(event.pointerId, [event.clientX, event.clientY]);
-  });
-  canvas.addEventListener("pointermove", (event) => {
-    const last = pointers.get(event.pointerId);
-    if (!last) {
-      return;
-    }
-    const now = [event.clientX, event.clientY];
-    if (pointers.size === 1) {
-      orbit(-(now[0] - last[0]) * 0.01, (now[1] - last[1]) * 0.01);
-    } else if (pointers.size === 2) {
-      const [other] = [...pointers].filter(([id]) => id !== event.pointerId).map(([, point]) => point);
-      const before = Math.hypot(last[0] - other[0], last[1] - other[1]);
-      const after = Math.hypot(now[0] - other[0], now[1] - other[1]);
-      if (before > 0 && after > 0) {
-        zoom(before / after);
-      }
-    }
-    pointers.set(event.pointerId, now);
-  });
-  for (const type of ["pointerup", "pointercancel"]) {
-    canvas.addEventListener(type, (event) => pointers.delete(event.pointerId));
-  }
-  canvas.addEventListener("wheel", (event) => {
-    event.preventDefault();
-    zoom(Math.exp(event.deltaY * 0.001));
-  }, { passive: false });
   new ResizeObserver(() => request()).observe(canvas);
   // A window moved to a screen of another pixel ratio (or zoomed) is drawn
   // at its new sharpness.
@@ -373,23 +287,13 @@ export function createRelief(editor, canvas) {
   canvas.height = 1;
 
   return {
-    // After any change of the map or the view, from the map's own redraw:
-    // drawn with it, in the same frame.
+    // After any change of the map or the view: drawn at the next frame,
+    // the same as the map's.
     update() {
-      take();
-      draw();
-    },
-    // The pointed cell moved.
-    mark: request,
-    orbitLeft: () => orbit(-ORBIT_STEP, 0),
-    orbitRight: () => orbit(ORBIT_STEP, 0),
-    orbitUp: () => orbit(0, ORBIT_STEP),
-    orbitDown: () => orbit(0, -ORBIT_STEP),
-    zoomIn: () => zoom(1 / ZOOM_STEP),
-    zoomOut: () => zoom(ZOOM_STEP),
-    reset() {
-      camera = { ...HOME };
+      changed = true;
       request();
     },
+    // The marked cell or the camera moved: drawn at the next frame.
+    request,
   };
 }

@@ -1,0 +1,10 @@
+import { launch, openPage, openMap, sample, click } from "/work/main/web/tests/support.mjs";
+const browser = await launch("chromium");
+const page = await openPage(browser, { width: 1280, height: 800 });
+const r = () => page.evaluate(() => { const f = document.getElementById("drop-zone"); const m = document.getElementById("map").getBoundingClientRect(); return [f.offsetHeight, f.clientHeight, Math.round(m.height), document.getElementById("legend").getBoundingClientRect().height]; });
+console.log("before", await r());
+await openMap(page, sample("island.zrd"));
+console.log("opened", await r());
+await click(page, "Fit");
+console.log("fit", await r());
+await browser.close();
