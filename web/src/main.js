@@ -38,7 +38,7 @@ $("sea-hint").textContent = `a whole number from 0 to ${MAX_SEA_LEVEL}`;
 
 // The 3D view needs WebGL2: where it cannot be had, its checkbox's place
 // says so, and everything else works as before.
-const has3d = $("relief").getContext("webgl2", { antialias: false, preserveDrawingBuffer: true }) !== null;
+const has3d = $("relief").getContext("webgl2", { antialias: false }) !== null;
 if (!has3d) {
   $("show-3d-place").textContent = "3D needs WebGL2, which this browser does not offer.";
 }

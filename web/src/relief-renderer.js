@@ -92,7 +92,7 @@ function compile(gl, vertexSource, fragmentSource) {
 // The 3D view on `canvas`, or null where WebGL2 cannot be had. `view()`
 // says what to show: { reduce, mark } (the marked cell, or null).
 export function createRelief(library, view, canvas, camera) {
-  const gl = canvas.getContext("webgl2", { antialias: false, preserveDrawingBuffer: true });
+  const gl = canvas.getContext("webgl2", { antialias: false });
   if (!gl) {
     return null;
   }

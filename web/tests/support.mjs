@@ -282,20 +282,26 @@ export function previewPixels(page) {
 // { width, height, data } with 4 bytes a pixel, the top line first.
 export async function reliefPicture(page) {
   await nextFrame(page);
-  const { width, height, base64 } = await page.evaluate(() => {
+  const { width, height, base64 } = await page.evaluate(() => new Promise((resolve) => {
+    // The page keeps no drawing for anyone to read: a wheel of no distance
+    // has the view draw at the next frame, and the picture is copied in
+    // that frame, after the drawing and before the browser shows it.
     const relief = document.getElementById("relief");
-    const copy = document.createElement("canvas");
-    copy.width = relief.width;
-    copy.height = relief.height;
-    const context = copy.getContext("2d");
-    context.drawImage(relief, 0, 0);
-    const image = context.getImageData(0, 0, copy.width, copy.height);
-    let binary = "";
-    for (let i = 0; i < image.data.length; i += 0x8000) {
-      binary += String.fromCharCode(...image.data.subarray(i, i + 0x8000));
-    }
-    return { width: image.width, height: image.height, base64: btoa(binary) };
-  });
+    relief.dispatchEvent(new WheelEvent("wheel", { deltaY: 0, bubbles: true, cancelable: true }));
+    requestAnimationFrame(() => {
+      const copy = document.createElement("canvas");
+      copy.width = relief.width;
+      copy.height = relief.height;
+      const context = copy.getContext("2d");
+      context.drawImage(relief, 0, 0);
+      const image = context.getImageData(0, 0, copy.width, copy.height);
+      let binary = "";
+      for (let i = 0; i < image.data.length; i += 0x8000) {
+        binary += String.fromCharCode(...image.data.subarray(i, i + 0x8000));
+      }
+      resolve({ width: image.width, height: image.height, base64: btoa(binary) });
+    });
+  }));
   return { width, height, data: Buffer.from(base64, "base64") };
 }
 
