@@ -44,6 +44,17 @@ protected:
         return map;
     }
 
+    // A folder like /tmp, in one that others may enter: anyone may add
+    // files, and only a file's owner may rename or remove it.
+    std::string StickyFolder() const
+    {
+        const std::string folder = dir_.Path("sticky");
+        EXPECT_EQ(mkdir(folder.c_str(), 0777), 0);
+        EXPECT_EQ(chmod(folder.c_str(), 01777), 0);
+        EXPECT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);
+        return folder;
+    }
+
     TempDir dir_;
     std::string map_ = dir_.Path("map.zrd");
     std::string picture_ = dir_.Path("picture.bmp");
@@ -169,10 +180,7 @@ TEST_F(PatchCommandLineTest, TemporaryFileIsPrivateUntilItHasTheOldFilesMode)
 TEST_F(PatchCommandLineTest, OthersWritableFilesInAStickyFolderAreWrittenInPlace)
 {
     REQUIRE_NOBODY();
-    const std::string folder = dir_.Path("sticky");
-    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
-    ASSERT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);
+    const std::string folder = StickyFolder();
     const std::string map = folder + "/shared.zrd";
     const std::string picture = folder + "/shared.bmp";
     const MapBuilder original = TestMap();
@@ -231,10 +239,7 @@ TEST_F(PatchCommandLineTest, CopiesInPlaceTruncateSyncAndCheckTheirReads)
         GTEST_SKIP() << "traces Linux system calls";
     }
     REQUIRE_TOOL((std::vector<std::string>{"strace", "-V"}), "strace");
-    const std::string folder = dir_.Path("sticky");
-    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
-    ASSERT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);
+    const std::string folder = StickyFolder();
     const std::string map = folder + "/shared.zrd";
     const std::string picture = folder + "/shared.bmp";
     const MapBuilder original = TestMap();
