@@ -15,7 +15,7 @@ function normalize([x, y, z]) {
 }
 
 // Column-major 4 x 4 matrices, as WebGL takes them.
-export function multiply(a, b) {
+function multiply(a, b) {
   const out = new Float32Array(16);
   for (let column = 0; column < 4; ++column) {
     for (let row = 0; row < 4; ++row) {

@@ -14,7 +14,7 @@ import { SHORTCUTS, primary } from "./shortcuts.js";
 import { toolOfKey } from "./tools.js";
 
 // The cell under a pointer event, or null off the map.
-export function cellAt(canvas, event) {
+function cellAt(canvas, event) {
   const box = canvas.getBoundingClientRect();
   const column = Math.floor((event.clientX - box.left) / box.width * COLUMNS);
   const row = Math.floor((event.clientY - box.top) / box.height * ROWS);
