@@ -48,7 +48,7 @@ protected:
     // files, and only a file's owner may rename or remove it.
     std::string StickyFolder() const
     {
-        const std::string folder = dir_.Path("sticky");
+        std::string folder = dir_.Path("sticky");
         EXPECT_EQ(mkdir(folder.c_str(), 0777), 0);
         EXPECT_EQ(chmod(folder.c_str(), 01777), 0);
         EXPECT_EQ(chmod(dir_.Path("").c_str(), 0755), 0);

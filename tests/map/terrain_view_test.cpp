@@ -99,35 +99,34 @@ TEST(TerrainViewTest, ReliefAndLayout)
 TEST(TerrainViewTest, ColoursAreExactlyTheStatedRule)
 {
     struct Case {
-        int height, seaLevel;
+        int height, seaLevel, rise;
         bool reduce;
-        int rise;
         Rgb expected;
     };
     const Case cases[] = {
-        {0, 16, false, 0, {37, 86, 163}},     // depth 16 of 31
-        {3, 5, false, 0, {61, 133, 213}},     // depth 2: halves up (60.6, 133.2, 212.9)
-        {5, 5, false, 0, {64, 140, 220}},     // at the sea level: shallow sea
-        {5, 5, false, 3, {64, 140, 220}},     // ... and not shaded
-        {0, 0, false, 0, {64, 140, 220}},
-        {0, 200, false, 0, {12, 36, 110}},    // deeper than 31 is the deepest
-        {0, 31, true, 0, {12, 36, 110}},
-        {31, 31, false, 0, {64, 140, 220}},
-        {5, 4, false, 0, {106, 164, 79}},     // land one level above the sea
-        {6, 5, false, 0, {112, 167, 80}},
-        {7, 0, false, 0, {119, 170, 81}},     // 7/10 of the way: 118.8, 169.6
-        {13, 0, false, 0, {145, 158, 81}},
-        {21, 0, false, 0, {146, 121, 90}},
-        {28, 0, false, 0, {191, 184, 179}},
-        {31, 0, false, 0, {250, 250, 250}},
-        {31, 30, false, 0, {250, 250, 250}},
-        {20, 4, true, 0, {152, 138, 78}},     // reduced: level 16
-        {31, 0, false, 1, {255, 255, 255}},   // 281.25 stops at 255
-        {31, 0, false, 4, {255, 255, 255}},   // 375 too, never wrapping
-        {7, 0, false, 2, {148, 212, 101}},    // x 1.25, cut
-        {7, 0, false, -1, {104, 148, 70}},    // x 0.875, cut
-        {13, 0, false, -9, {72, 79, 40}},     // x 0.5 at the least
-        {7, 0, false, 9, {178, 255, 121}},    // x 1.5 at the most
+        {0, 16, 0, false, {37, 86, 163}},     // depth 16 of 31
+        {3, 5, 0, false, {61, 133, 213}},     // depth 2: halves up (60.6, 133.2, 212.9)
+        {5, 5, 0, false, {64, 140, 220}},     // at the sea level: shallow sea
+        {5, 5, 3, false, {64, 140, 220}},     // ... and not shaded
+        {0, 0, 0, false, {64, 140, 220}},
+        {0, 200, 0, false, {12, 36, 110}},    // deeper than 31 is the deepest
+        {0, 31, 0, true, {12, 36, 110}},
+        {31, 31, 0, false, {64, 140, 220}},
+        {5, 4, 0, false, {106, 164, 79}},     // land one level above the sea
+        {6, 5, 0, false, {112, 167, 80}},
+        {7, 0, 0, false, {119, 170, 81}},     // 7/10 of the way: 118.8, 169.6
+        {13, 0, 0, false, {145, 158, 81}},
+        {21, 0, 0, false, {146, 121, 90}},
+        {28, 0, 0, false, {191, 184, 179}},
+        {31, 0, 0, false, {250, 250, 250}},
+        {31, 30, 0, false, {250, 250, 250}},
+        {20, 4, 0, true, {152, 138, 78}},     // reduced: level 16
+        {31, 0, 1, false, {255, 255, 255}},   // 281.25 stops at 255
+        {31, 0, 4, false, {255, 255, 255}},   // 375 too, never wrapping
+        {7, 0, 2, false, {148, 212, 101}},    // x 1.25, cut
+        {7, 0, -1, false, {104, 148, 70}},    // x 0.875, cut
+        {13, 0, -9, false, {72, 79, 40}},     // x 0.5 at the least
+        {7, 0, 9, false, {178, 255, 121}},    // x 1.5 at the most
     };
     for (const Case& test : cases) {
         const Rgb got = test.rise == 0 ? TerrainColor(test.height, test.seaLevel, test.reduce)

@@ -430,7 +430,7 @@ TEST(PictureFitTest, ColourAndPalettePicturesGiveTheirGrays)
     ASSERT_EQ(nibbleFit.status.result, PictureResult::kOk);
     for (int column = 0; column < 128; ++column) {
         for (int row = 0; row < 64; ++row) {
-            const std::size_t cell = static_cast<std::size_t>(column * 64 + row);
+            const std::size_t cell = static_cast<std::size_t>(column) * 64 + static_cast<std::size_t>(row);
             ASSERT_EQ(yellowFit.grays[cell], 226 * 257) << column << ", " << row;
             ASSERT_EQ(nibbleFit.grays[cell], column % 16 * 17 * 257) << column << ", " << row;
         }
@@ -551,7 +551,7 @@ TEST(PictureFitTest, TheLargestPictureIsTakenFromItsFile)
     // rounds to 256.
     for (int column = 0; column < 128; ++column) {
         for (int row = 0; row < 64; ++row) {
-            ASSERT_EQ(grays[static_cast<std::size_t>(column * 64 + row)], row == 63 ? 256 : 0) << column << ", " << row;
+            ASSERT_EQ(grays[static_cast<std::size_t>(column) * 64 + static_cast<std::size_t>(row)], row == 63 ? 256 : 0) << column << ", " << row;
         }
     }
 }
