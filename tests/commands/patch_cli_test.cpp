@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli_support.h"
@@ -274,20 +275,51 @@ TEST_F(PatchCommandLineTest, CopiesInPlaceTruncateSyncAndCheckTheirReads)
     }));
 
     // The first read of the hidden temporary file fails: the run says the
-    // output could not be written.
-    int reading = 0;
-    int failing = 0;
-    for (std::size_t at = reads.find(" read("); at != std::string::npos; at = reads.find(" read(", at + 1)) {
-        ++reading;
-        const std::size_t end = reads.find('\n', at);
-        if (failing == 0 && reads.substr(at, end - at).find("/.shared.bmp") != std::string::npos) {
-            failing = reading;
+    // output could not be written. Injection picks a read by its number in
+    // the process; how many reads come first varies from run to run where a
+    // sanitizer reads /proc/self/maps at start-up, so the number is counted
+    // afresh and the run tried again until the failed read is the
+    // temporary file's.
+    const auto firstTemporaryRead = [](const std::string& log) {
+        int reading = 0;
+        for (std::size_t at = log.find(" read("); at != std::string::npos; at = log.find(" read(", at + 1)) {
+            ++reading;
+            const std::size_t end = log.find('\n', at);
+            if (log.substr(at, end - at).find("/.shared.bmp") != std::string::npos) {
+                return reading;
+            }
+        }
+        return 0;
+    };
+    // The line of the read that failed, or "" when none did.
+    const auto injectedLine = [](const std::string& log) {
+        const std::size_t at = log.find("(INJECTED)");
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t newline = log.rfind('\n', at);
+        const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+        return log.substr(start, at - start);
+    };
+    int failing = firstTemporaryRead(reads);
+    ProcessResult failed;
+    std::string injected;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0) {
+            layOut();
+            failing = firstTemporaryRead(traced({"-e", "trace=read"}, convert).second);
+        }
+        ASSERT_GT(failing, 0) << "the temporary file is read back: " << reads;
+        layOut();
+        std::string tried;
+        std::tie(failed, tried) =
+            traced({"-e", "trace=read", "-e", "inject=read:error=EIO:when=" + std::to_string(failing)}, convert);
+        injected = injectedLine(tried);
+        if (injected.find("/.shared.bmp") != std::string::npos) {
+            break;
         }
     }
-    ASSERT_GT(failing, 0) << "the temporary file is read back: " << reads;
-    layOut();
-    const auto [failed, ignored] =
-        traced({"-e", "trace=read", "-e", "inject=read:error=EIO:when=" + std::to_string(failing)}, convert);
+    ASSERT_NE(injected.find("/.shared.bmp"), std::string::npos) << "the injected read: " << injected;
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "Error: Could not write .BMP outfile.\n");
     EXPECT_EQ(Listing(folder), (std::vector<std::string>{"shared.bmp", "shared.zrd"})) << "nothing left behind";
