@@ -169,6 +169,20 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
     return ViewOf(*editedMap, reduce, terrain);
 }
 
+// The view (as zrd_view) of another map's bytes, read as zrd_load reads
+// them, leaving the open map as it is: the pictures of the maps the
+// browser keeps. Null when the bytes cannot be taken (no memory).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view_of(const std::uint8_t* data, std::size_t size, int reduce, int terrain)
+{
+    if (preview == nullptr) {
+        preview = new (std::nothrow) TerrainMap;
+    }
+    if (preview == nullptr || preview->Assign(data, std::min(size, kMapImageSize)) != MapResult::kOk) {
+        return nullptr;
+    }
+    return ViewOf(*preview, reduce, terrain);
+}
+
 // The 3D view's cells, the top line first: each cell's colour (red,
 // green, blue) and the level it stands at, in the view with or without
 // reduce.

@@ -2,6 +2,7 @@
 // and whether it is saved. It changes only through these methods, and
 // announces each change to its subscribers (the map view, the 3D view, the
 // status, the legend, the controls), which redraw what they show of it:
+//   "leaving"  another map is about to take this one's place
 //   "opened"   another map, with no undo steps
 //   "edited"   its cells or its sea level changed (a step, or a stroke as
 //              it goes)
@@ -9,12 +10,21 @@
 import { History } from "./history.js";
 import { ROWS } from "./library.js";
 
+// A name for a map no other map in this browser has.
+function newId() {
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
 export class MapDocument {
   constructor(library) {
     this.library = library;
     this.history = new History();
     this.open = false;
     this.name = "";
+    this.id = "";          // names the map while it is open, where the browser keeps it
+    this.time = 0;         // when it last changed (ms since 1970)
+    this.handle = null;    // the file Save map writes in place, where the browser lets it
     this.imported = null;  // ZRDPATCH's "Changed N of 8192 heights." until the map changes
     this.subscribers = new Set();
   }
@@ -26,6 +36,9 @@ export class MapDocument {
   }
 
   announce(change) {
+    if (change === "edited") {
+      this.time = Date.now();
+    }
     for (const view of this.subscribers) {
       view(change);
     }
@@ -35,12 +48,27 @@ export class MapDocument {
     return this.open && this.history.dirty;
   }
 
-  // The library has just taken another map's bytes.
-  opened(name) {
+  // The library is about to take another map's bytes.
+  leaving() {
+    if (this.open) {
+      this.announce("leaving");
+    }
+  }
+
+  // The library has just taken another map's bytes: a file just opened, or
+  // a map the browser kept (`kept`: its { id, time, saved }), unsaved
+  // unless it was saved.
+  opened(name, kept = null) {
     this.open = true;
     this.name = name;
+    this.id = kept?.id ?? newId();
+    this.time = kept?.time ?? Date.now();
+    this.handle = null;
     this.imported = null;
     this.history.clear();
+    if (kept && !kept.saved) {
+      this.history.markUnsaved();
+    }
     this.announce("opened");
   }
 
@@ -95,8 +123,11 @@ export class MapDocument {
     }
   }
 
-  markSaved() {
-    this.history.markSaved();
+  // What is open was saved as it stood at `state` (history.current when
+  // the save began), under `name`.
+  markSaved(state = this.history.current, name = this.name) {
+    this.history.markSaved(state);
+    this.name = name;
     this.announce("saved");
   }
 

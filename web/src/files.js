@@ -42,7 +42,9 @@ function sizeNotice({ library }, file) {
 // The files' functions take the page: { library, doc, ui }.
 
 // Opens `file` as the map, asking first when there are unsaved changes.
-export async function openMap(page, file) {
+// `kept`: the browser's record of it ({ id, time, saved }), when it is a
+// map the browser kept.
+export async function openMap(page, file, kept = null) {
   const { library, doc } = page;
   const start = performance.now();
   if (file.size > library.maxMapSize) {
@@ -53,11 +55,12 @@ export async function openMap(page, file) {
     return;  // the map, its undo steps and the view stay as they are
   }
   const bytes = await busyWhile(file, () => file.arrayBuffer());
+  doc.leaving();
   if (!library.load(new Uint8Array(bytes))) {
     showMessage(library.message());
     return;
   }
-  doc.opened(file.name);
+  doc.opened(file.name, kept);
   showMessage(file.size === library.mapImageSize ? "" : sizeNotice(page, file), "notice");
   measure("zrdedit-open", start);
 }
@@ -188,9 +191,54 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-export async function saveMap({ library, doc }) {
-  await busyWhile({ size: library.mapSize() }, () => download(library.mapBytes(), doc.name));
-  doc.markSaved();
+// Save map: where the browser can write a file in place
+// (showSaveFilePicker), the first save asks where and later ones write
+// there; `as` (Save map as) asks again. The unsaved mark goes only once
+// the file is written. Elsewhere the map is downloaded, and counts as
+// saved when the download starts.
+export async function saveMap({ library, doc }, as = false) {
+  if (!doc.open) {
+    return;
+  }
+  const state = doc.history.current;
+  const { id, name } = doc;
+  if (!window.showSaveFilePicker) {
+    await busyWhile({ size: library.mapSize() }, () => download(library.mapBytes(), name));
+    doc.markSaved(state);
+    return;
+  }
+  let handle = as ? null : doc.handle;
+  if (handle === null) {
+    try {
+      handle = await window.showSaveFilePicker({ suggestedName: name, id: "maps",
+        types: [{ description: "Terrain map", accept: { "application/octet-stream": [".zrd", ".ZRD"] } }] });
+    } catch (error) {
+      showMessage(error?.name === "AbortError" ? `${name} is not saved: no file was chosen.`
+        : `${name} is not saved: ${error?.message || error}`);
+      return;
+    }
+  }
+  const bytes = library.mapBytes();
+  try {
+    await busyWhile({ size: bytes.length }, async () => {
+      const writable = await handle.createWritable();
+      try {
+        await writable.write(bytes);
+      } catch (error) {
+        await writable.abort().catch(() => {});  // the file stays as it was
+        throw error;
+      }
+      await writable.close();
+    });
+  } catch (error) {
+    showMessage(`${name} is not saved: ${error?.message || error}`);
+    return;
+  }
+  if (doc.id === id) {  // still the map that was written
+    doc.handle = handle;
+    doc.markSaved(state, handle.name ?? name);
+    showMessage("");
+  }
 }
 
 export function savePicture({ library, doc, ui }) {

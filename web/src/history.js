@@ -61,8 +61,16 @@ export class History {
     return this.undoSteps.length > 0 ? this.undoSteps[this.undoSteps.length - 1].id : this.floorId;
   }
 
-  markSaved() {
-    this.savedId = this.current;
+  // What was saved is the state `id` (by default the current one): a
+  // save that took a while counts for the state it wrote.
+  markSaved(id = this.current) {
+    this.savedId = id;
+  }
+
+  // What is open differs from every file: a map kept by the browser that
+  // had unsaved changes.
+  markUnsaved() {
+    this.savedId = -1;
   }
 
   // Whether the map differs from what was last opened or saved.

@@ -57,6 +57,11 @@ export function createLibrary(zrd) {
       const pointer = zrd._zrd_map_data();
       return zrd.HEAPU8.slice(pointer, pointer + zrd._zrd_map_size());
     },
+    // The same bytes as a Blob: one copy, whatever their size.
+    mapBlob() {
+      const pointer = zrd._zrd_map_data();
+      return new Blob([zrd.HEAPU8.subarray(pointer, pointer + zrd._zrd_map_size())]);
+    },
 
     seaLevel: () => zrd._zrd_sea_level(),
     setSeaLevel: (seaLevel) => zrd._zrd_set_sea_level(seaLevel),
@@ -83,6 +88,14 @@ export function createLibrary(zrd) {
     view(reduce, terrain) {
       const pointer = zrd._zrd_view(reduce ? 1 : 0, terrain ? 1 : 0);
       return new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4), COLUMNS, ROWS);
+    },
+    // The view of another map's bytes (the first map's worth is enough),
+    // as view() draws the open map, which stays as it is; null when there
+    // is no memory for it. A copy.
+    viewOf(bytes, reduce, terrain) {
+      const pointer = withBytes(bytes, (data, length) => zrd._zrd_view_of(data, length, reduce ? 1 : 0, terrain ? 1 : 0));
+      return pointer === 0 ? null
+        : new ImageData(new Uint8ClampedArray(zrd.HEAPU8.slice(pointer, pointer + CELLS * 4).buffer), COLUMNS, ROWS);
     },
     // The 3D view's cells, the top line first: red, green, blue and the
     // level each stands at. A view of the library's own buffer, valid

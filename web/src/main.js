@@ -7,6 +7,8 @@ import { Actions } from "./actions.js";
 import { ask } from "./dialogs.js";
 import { MapDocument } from "./document.js";
 import { chooseMap, dropFile, importPicture, saveMap, savePicture } from "./files.js";
+import { offerRestore, showRecent } from "./kept-dialogs.js";
+import { createKeeper } from "./keeper.js";
 import { COLUMNS, MAX_HEIGHT, MAX_SEA_LEVEL, ROWS, createLibrary } from "./library.js";
 import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
 import { createRelief } from "./relief-renderer.js";
@@ -26,6 +28,8 @@ const doc = new MapDocument(library);
 const ui = createUi();
 const actions = new Actions();
 const page = { library, doc, ui };
+// Every change kept in the browser, within a second, and never mid-stroke.
+const keeper = createKeeper(page, () => actions.busy, $("storage-notice"));
 const canvas = $("map");
 const heightBox = $("height");
 const seaBox = $("sea-level");
@@ -42,7 +46,11 @@ const has3d = $("relief").getContext("webgl2", { antialias: false }) !== null;
 if (!has3d) {
   $("show-3d-place").textContent = "3D needs WebGL2, which this browser does not offer.";
 }
-const controls = ["import-picture", "save-map", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
+// Save map as: where the browser saves a file in place (else Save map
+// downloads, and a download always asks where, or goes to Downloads).
+const savesInPlace = typeof window.showSaveFilePicker === "function";
+$("save-map-as").hidden = !savesInPlace;
+const controls = ["import-picture", "save-map", "save-map-as", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
   "fit", ...(has3d ? ["show-3d"] : [])].map($).concat([...document.querySelectorAll('input[name="tool"], input[name="brush"], input[name="view"]')]);
 
 const view = createView(doc, ui);
@@ -101,6 +109,7 @@ const toolContext = () => ({
   },
 });
 
+const reportFailure = (error) => showMessage(String(error.message || error));
 const commands = {
   // Undo and redo wait for the action that runs (a stroke) to end: no step
   // is undone in the middle of one.
@@ -149,6 +158,9 @@ const commands = {
     camera.zoom(direction > 0 ? ZOOM_STEP : 1 / ZOOM_STEP);
     relief?.request();
   },
+  saveMap: () => saveMap(page).catch(reportFailure),
+  saveMapAs: () => saveMap(page, savesInPlace).catch(reportFailure),
+  openMap: () => $("open-map").click(),
   chooseTool(tool) {
     const radio = document.querySelector(`input[name="tool"][value="${TOOLS.indexOf(tool)}"]`);
     if (!radio.disabled && !radio.checked) {
@@ -242,7 +254,6 @@ $("zoom-in").addEventListener("click", () => zoom.zoomIn());
 $("zoom-out").addEventListener("click", () => zoom.zoomOut());
 $("fit").addEventListener("click", () => zoom.fit());
 
-const reportFailure = (error) => showMessage(String(error.message || error));
 $("open-map").addEventListener("change", (event) => {
   const file = event.target.files[0];
   event.target.value = "";
@@ -263,7 +274,9 @@ $("import-picture").addEventListener("change", (event) => {
   }
   importAsking = false;
 });
-$("save-map").addEventListener("click", () => saveMap(page).catch(reportFailure));
+$("save-map").addEventListener("click", () => commands.saveMap());
+$("save-map-as").addEventListener("click", () => commands.saveMapAs());
+$("recent-maps").addEventListener("click", () => showRecent(page, keeper).catch(reportFailure));
 $("save-picture").addEventListener("click", () => savePicture(page));
 $("undo").addEventListener("click", () => commands.undo());
 $("redo").addEventListener("click", () => commands.redo());
@@ -303,3 +316,8 @@ window.addEventListener("resize", () => {
 
 enableControls();
 document.body.dataset.ready = "true";
+// What a tab that is gone left unsaved is offered back once the page is up.
+// (data-kept says the browser's store has been looked at.)
+keeper.start().then(() => offerRestore(page, keeper, () => {
+  document.body.dataset.kept = "true";
+})).catch(reportFailure);

@@ -240,6 +240,9 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
       spacePanned = false;
     }
     if (dialogOpen()) {
+      if (SHORTCUTS.some((shortcut) => shortcut.browsers && shortcut.matches(event))) {
+        event.preventDefault();
+      }
       return;  // a dialog has the keyboard
     }
     const where = event.target === map ? "map" : event.target === relief ? "relief" : "page";

@@ -8,7 +8,9 @@ export const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1]
 
 // scope "page": anywhere but while typing in a text or number box; "map":
 // with the map focused; "relief": with the 3D view focused; "none": done
-// with the pointer, listed to be known.
+// with the pointer, listed to be known. `browsers`: the browser has a key
+// of its own there, which the page keeps it from even while a dialog is
+// open.
 export const SHORTCUTS = [
   { keys: "Ctrl+Z (⌘Z on a Mac)", action: "Undo", scope: "page",
     matches: (event) => primary(event) && !event.shiftKey && event.key.toLowerCase() === "z",
@@ -17,6 +19,17 @@ export const SHORTCUTS = [
     matches: (event) => primary(event) && (event.key.toLowerCase() === "y" ||
       (event.shiftKey && event.key.toLowerCase() === "z")),
     run: (commands) => commands.redo() },
+  // Kept from the browser, which would save the page or open a file as one.
+  { keys: "Ctrl+S (⌘S)", action: "Save map", scope: "page", browsers: true,
+    matches: (event) => primary(event) && !event.shiftKey && !event.altKey && event.key.toLowerCase() === "s",
+    run: (commands) => commands.saveMap() },
+  { keys: "Ctrl+Shift+S (⌘⇧S)", action: "Save map as: choose where (where the browser saves in place)",
+    scope: "page", browsers: true,
+    matches: (event) => primary(event) && event.shiftKey && !event.altKey && event.key.toLowerCase() === "s",
+    run: (commands) => commands.saveMapAs() },
+  { keys: "Ctrl+O (⌘O)", action: "Open map", scope: "page", browsers: true,
+    matches: (event) => primary(event) && !event.shiftKey && !event.altKey && event.key.toLowerCase() === "o",
+    run: (commands) => commands.openMap() },
   { keys: "?", action: "Show these keyboard shortcuts", scope: "page",
     matches: (event) => event.key === "?" && !primary(event) && !event.altKey,
     run: (commands) => commands.showShortcuts() },

@@ -8,8 +8,8 @@
 // Environment: ZRDEDIT_PAGE (the built page), ZRDCONV_BIN and ZRDPATCH_BIN
 // (the native commands), CHROMIUM and FIREFOX (the browsers). A missing page
 // or browser skips the tests, except in CI.
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -77,19 +77,108 @@ export async function launch(engine) {
   return {
     engine,
     version: () => browsers.false.version(),
+    // Each page in a context of its own, as in Chromium: its storage
+    // starts empty and goes with it.
     async newPage({ width = 1280, height = 800, scale = 1, dark = false } = {}) {
       browsers[dark] ??= await start(dark);
-      const page = await browsers[dark].newPage();
+      const context = await browsers[dark].createBrowserContext();
+      const page = await context.newPage();
       await page.setViewport({ width, height, deviceScaleFactor: scale });
-      return wrap(engine, page, () => page.close());
+      return wrap(engine, page, () => context.close());
     },
     close: () => Promise.all(Object.values(browsers).map((browser) => browser.close())),
   };
 }
 
+// One engine's browser on a profile of its own in `folder`, which keeps
+// what the page stores from one start to the next, and which a test can
+// kill as a crash would (SIGKILL, the whole process group). Its pages are
+// tabs of one window: they share their storage.
+export async function launchProfile(engine, folder) {
+  const viewport = { width: 1280, height: 800 };
+  if (engine === "chromium") {
+    const { chromium } = await import("playwright-core");
+    rmSync(path.join(folder, "DevToolsActivePort"), { force: true });
+    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      `--user-data-dir=${folder}`, "--remote-debugging-port=0", "about:blank"];
+    if (process.getuid && process.getuid() === 0) {
+      args.push("--no-sandbox");
+    }
+    const child = spawn(CHROMIUM, args, { detached: true, stdio: "ignore" });
+    const exited = new Promise((resolve) => child.once("exit", resolve));
+    // Chromium writes the port it listens on into the profile.
+    const portFile = path.join(folder, "DevToolsActivePort");
+    for (const start = Date.now(); !existsSync(portFile) || readFileSync(portFile, "utf8").split("\n").length < 2;) {
+      if (Date.now() - start > 20000 || child.exitCode !== null) {
+        throw new Error("Chromium did not start");
+      }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    const [port, browserPath] = readFileSync(portFile, "utf8").split("\n");
+    const browser = await chromium.connectOverCDP(`ws://127.0.0.1:${port}${browserPath}`);
+    const context = browser.contexts()[0];
+    return {
+      engine,
+      async newPage() {
+        const page = await context.newPage();
+        await page.setViewportSize(viewport);
+        return wrap(engine, page, () => page.close());
+      },
+      async kill() {
+        process.kill(-child.pid, "SIGKILL");
+        await exited;
+      },
+      async close() {
+        await browser.close().catch(() => {});
+        if (child.exitCode === null) {
+          await this.kill();
+        }
+      },
+    };
+  }
+  const { default: puppeteer } = await import("puppeteer-core");
+  const browser = await puppeteer.launch({ browser: "firefox", executablePath: FIREFOX, headless: true,
+    protocol: "webDriverBiDi", userDataDir: folder,
+    extraPrefsFirefox: { "layout.css.prefers-color-scheme.content-override": 1 } });
+  const child = browser.process();
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  return {
+    engine,
+    async newPage() {
+      const page = await browser.newPage();
+      await page.setViewport(viewport);
+      return wrap(engine, page, () => page.close());
+    },
+    async kill() {
+      try {
+        process.kill(-child.pid, "SIGKILL");
+      } catch {
+        child.kill("SIGKILL");  // not the leader of a group of its own
+      }
+      await exited;
+    },
+    async close() {
+      await browser.close().catch(() => {});
+      if (child.exitCode === null && child.signalCode === null) {
+        await this.kill();
+      }
+    },
+  };
+}
+
 // The page under test in either engine: the page opened from file://,
 // every error it reports collected, and its downloads caught in the page.
+//
+// Save map saves in place where the browser has showSaveFilePicker
+// (Chromium): the tests take it away, to see what Save map writes as a
+// download, unless a test puts its own in (an init script of its own,
+// which runs after this one).
 function wrap(engine, page, close) {
+  const noPicker = () => {
+    window.showSaveFilePicker = undefined;
+  };
+  const ready = engine === "chromium" ? page.addInitScript(noPicker) : page.evaluateOnNewDocument(noPicker);
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("console", (message) => {
@@ -106,10 +195,16 @@ function wrap(engine, page, close) {
     mouse: page.mouse,
     keyboard: page.keyboard,
     screenshot: (file) => page.screenshot({ path: file }),
+    // Runs fn(arg) in the page before its own scripts, on every load.
+    async addInitScript(fn, arg) {
+      await ready;
+      return engine === "chromium" ? page.addInitScript(fn, arg) : page.evaluateOnNewDocument(fn, arg);
+    },
     // The window's new size, as a user's dragging its edge gives it.
     resize: (width, height) => (engine === "chromium" ? page.setViewportSize({ width, height })
       : page.setViewport({ width, height })),
     async goto() {
+      await ready;
       await page.goto(pathToFileURL(PAGE).href);
       await page.waitForFunction(() => document.body.dataset.ready === "true");
       await page.evaluate(catchDownloads);
@@ -163,6 +258,27 @@ export async function openPage(browser, options) {
   const page = await browser.newPage(options);
   await page.goto();
   return page;
+}
+
+// ---- Maps made here
+
+// A map of one height everywhere, with random top bits that must stay.
+export function flatMap(height, seaLevel = 0) {
+  const map = Buffer.alloc(40988);
+  for (let column = 0; column < 128; ++column) {
+    for (let row = 0; row < 64; ++row) {
+      map[128 * (column + 1) + 2 * row] = 0xe0 | height;
+    }
+  }
+  map[39374] = seaLevel;
+  return map;
+}
+
+export function withHeight(map, column, row, height) {
+  const changed = Buffer.from(map);
+  const at = 128 * (column + 1) + 2 * row;
+  changed[at] = (changed[at] & 0xe0) | height;
+  return changed;
 }
 
 // ---- Acting as a user would

@@ -8,31 +8,12 @@ import { after, before, describe, test } from "node:test";
 
 import {
   ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, chooseFile, click,
-  clickCell, closingAsks, difference, disabled, download, dropFile, focus, foreignRequests, heightAt, importPicture,
-  importThroughDialog, launch, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press,
-  previewPixels, readout, reliefPicture, sample, statusText, strokes, touch, zrdconv, zrdpatch,
+  clickCell, closingAsks, difference, disabled, download, dropFile, flatMap, focus, foreignRequests, heightAt,
+  importPicture, importThroughDialog, launch, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press,
+  previewPixels, readout, reliefPicture, sample, statusText, strokes, touch, withHeight, zrdconv, zrdpatch,
 } from "./support.mjs";
 
 const skip = missing();
-
-// A map of one height everywhere, with random top bits that must stay.
-function flatMap(height, seaLevel = 0) {
-  const map = Buffer.alloc(40988);
-  for (let column = 0; column < 128; ++column) {
-    for (let row = 0; row < 64; ++row) {
-      map[128 * (column + 1) + 2 * row] = 0xe0 | height;
-    }
-  }
-  map[39374] = seaLevel;
-  return map;
-}
-
-function withHeight(map, column, row, height) {
-  const changed = Buffer.from(map);
-  const at = 128 * (column + 1) + 2 * row;
-  changed[at] = (changed[at] & 0xe0) | height;
-  return changed;
-}
 
 // The cells a brush-1 stroke passes from one cell to another: for each
 // step along the longer axis, the cell nearest the line, halves up.

@@ -1,0 +1,130 @@
+// The maps the browser keeps, offered to the user: "Restore unsaved work"
+// when the page opens and a tab that is gone left unsaved changes, and
+// "Recent maps", the maps edited here lately. Each map shows its name, the
+// time of its last change and a small picture in the current view.
+import { ask } from "./dialogs.js";
+import { openMap } from "./files.js";
+import { showMessage } from "./view.js";
+
+const $ = (id) => document.getElementById(id);
+
+function when(time) {
+  return new Date(time).toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
+}
+
+function button(text, label, onClick) {
+  const element = document.createElement("button");
+  element.type = "button";
+  element.textContent = text;
+  element.setAttribute("aria-label", label);
+  element.addEventListener("click", onClick);
+  return element;
+}
+
+// A list item for a kept map: its picture, name and time; `actions` are
+// its buttons.
+async function entry({ library, ui }, keeper, record, actions) {
+  const item = document.createElement("li");
+  const picture = document.createElement("canvas");
+  picture.width = 128;
+  picture.height = 64;
+  picture.className = "kept-picture";
+  picture.setAttribute("role", "img");
+  picture.setAttribute("aria-label", `${record.name}, as the map is drawn now`);
+  const file = await keeper.file(record.id);
+  const image = file ? library.viewOf(new Uint8Array(await file.slice(0, library.mapImageSize).arrayBuffer()),
+    ui.reduce(), ui.terrain()) : null;
+  if (image) {
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.getContext("2d").putImageData(image, 0, 0);
+  }
+  const about = document.createElement("div");
+  about.className = "kept-about";
+  const name = document.createElement("strong");
+  name.textContent = record.name;
+  const time = document.createElement("span");
+  time.textContent = `${record.saved ? "" : "Unsaved changes, "}last changed ${when(record.time)}`;
+  about.append(name, time);
+  const buttons = document.createElement("div");
+  buttons.className = "kept-buttons";
+  buttons.append(...actions);
+  item.append(picture, about, buttons);
+  return item;
+}
+
+// Opens the map kept as `record`, asking first over unsaved changes. A map
+// open in another tab opens here as a copy of its own.
+async function openKept(page, keeper, record) {
+  const file = await keeper.file(record.id);
+  if (!file) {
+    showMessage(`${record.name} is no longer kept by this browser.`);
+    return;
+  }
+  const elsewhere = await keeper.openElsewhere(record.id);
+  await openMap(page, new File([file], record.name),
+    { id: elsewhere ? undefined : record.id, time: record.time, saved: record.saved });
+}
+
+// When the page opens: the unsaved maps of tabs that are gone, newest
+// first, each to restore or discard. Later keeps them for next time.
+// `looked()` is called once it is known what there is to offer.
+export async function offerRestore(page, keeper, looked) {
+  const left = await keeper.leftBehind();
+  if (left.length === 0) {
+    looked();
+    return;
+  }
+  const dialog = $("restore-dialog");
+  const list = $("restore-list");
+  let chosen = null;
+  const items = await Promise.all(left.map((record) => entry(page, keeper, record, [
+    button("Restore", `Restore ${record.name}`, () => {
+      chosen = record;
+      dialog.close("restore");
+    }),
+    button("Discard", `Discard ${record.name}`, async (event) => {
+      await keeper.forget(record.id);
+      event.target.closest("li").remove();
+      if (list.children.length === 0) {
+        dialog.close("");
+      }
+    }),
+  ])));
+  list.replaceChildren(...items);
+  const answer = ask(dialog);
+  looked();
+  if ((await answer) === "restore" && chosen) {
+    await openKept(page, keeper, chosen);
+  }
+}
+
+// The Recent maps dialog: choosing a map opens it, Remove forgets it.
+export async function showRecent(page, keeper) {
+  const dialog = $("recent-dialog");
+  const list = $("recent-list");
+  const records = await keeper.recent();
+  let chosen = null;
+  const items = await Promise.all(records.map((record) => {
+    const open = page.doc.open && record.id === page.doc.id;
+    const choose = button(open ? "Open now" : "Open", `Open ${record.name}`, () => {
+      chosen = record;
+      dialog.close("open");
+    });
+    choose.disabled = open;
+    const remove = button("Remove", `Remove ${record.name}`, async (event) => {
+      await keeper.forget(record.id);
+      event.target.closest("li").remove();
+      $("recent-empty").hidden = list.children.length > 0;
+    });
+    remove.disabled = open;  // kept while it is open: it would come back with its next change
+    return entry(page, keeper, record, [choose, remove]);
+  }));
+  list.replaceChildren(...items);
+  $("recent-empty").hidden = items.length > 0;
+  $("recent-empty").textContent = keeper.keeping ? "No map has been kept in this browser yet."
+    : "This browser keeps no maps.";
+  if ((await ask(dialog)) === "open" && chosen) {
+    await openKept(page, keeper, chosen);
+  }
+}

@@ -1,0 +1,90 @@
+// The browser's copy of the maps edited in it, in IndexedDB: a record per
+// map (keeping.js says what it holds) in "maps", and the map's whole file,
+// as Save map writes it, in "files" under the same id, both written in one
+// transaction, which reaches the disk before it is done.
+const NAME = "zrdedit";
+const VERSION = 1;
+
+function result(request) {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function finished(transaction) {
+  return new Promise((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error ?? new Error("the browser stopped the transaction"));
+  });
+}
+
+// The store, or a rejection where the browser keeps nothing (no IndexedDB,
+// a private window that refuses it, storage blocked).
+export async function openStore() {
+  const request = indexedDB.open(NAME, VERSION);
+  request.onupgradeneeded = () => {
+    request.result.createObjectStore("maps", { keyPath: "id" });
+    request.result.createObjectStore("files");
+  };
+  const database = await result(request);
+  // Another tab of a newer page wants the database: this one lets go, and
+  // its next store fails (and says so) rather than blocking it.
+  database.onversionchange = () => database.close();
+  return new Store(database);
+}
+
+class Store {
+  constructor(database) {
+    this.database = database;
+  }
+
+  transaction(mode) {
+    // "strict": done only once the disk has it, so that a power cut after
+    // the store loses nothing.
+    return this.database.transaction(["maps", "files"], mode, { durability: mode === "readonly" ? "default" : "strict" });
+  }
+
+  // Every record, in no order.
+  async records() {
+    const transaction = this.transaction("readonly");
+    return result(transaction.objectStore("maps").getAll());
+  }
+
+  // The file kept for `id` (a Blob), or undefined.
+  async file(id) {
+    return result(this.transaction("readonly").objectStore("files").get(id));
+  }
+
+  // Keeps `record` with its file (a Blob) in place of what was kept under
+  // its id, and lets go of the maps `forget` names, all at once.
+  async keep(record, file, forget = []) {
+    const transaction = this.transaction("readwrite");
+    transaction.objectStore("maps").put(record);
+    transaction.objectStore("files").put(file, record.id);
+    for (const id of forget) {
+      transaction.objectStore("maps").delete(id);
+      transaction.objectStore("files").delete(id);
+    }
+    await finished(transaction);
+  }
+
+  // Changes some of a record's fields, its file as it was.
+  async update(id, change) {
+    const transaction = this.transaction("readwrite");
+    const maps = transaction.objectStore("maps");
+    const record = await result(maps.get(id));
+    if (record) {
+      maps.put({ ...record, ...change });
+    }
+    await finished(transaction);
+  }
+
+  async remove(id) {
+    const transaction = this.transaction("readwrite");
+    transaction.objectStore("maps").delete(id);
+    transaction.objectStore("files").delete(id);
+    await finished(transaction);
+  }
+}
