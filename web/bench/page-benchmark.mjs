@@ -2,8 +2,9 @@
 // test): the page's size; opening a map and drawing it; the redraw after a
 // brush step, from the pointer event to the drawn canvas; and on a
 // 20,000,000-byte map, what 220 strokes of brush 5 add to the renderer's
-// memory and how long their redraws take; the 3D view's opening, redraw
-// and orbiting.
+// memory and how long their redraws take, and how long keeping it in the
+// browser takes and holds the page up, strokes going on meanwhile; the 3D
+// view's opening, redraw and orbiting.
 //
 //   node web/bench/page-benchmark.mjs [PAGE]     (default build-web/zrdedit.html)
 import { statSync } from "node:fs";
@@ -50,7 +51,7 @@ try {
     document.getElementById("map").addEventListener("pointermove",
       (event) => window.benchmark.pending.push(event.timeStamp), { capture: true });
     new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) {
+      for (const entry of list.getEntries().filter(({ name }) => name === "zrdedit-draw")) {
         const end = entry.startTime + entry.duration;
         for (const start of window.benchmark.pending.splice(0)) {
           window.benchmark.latencies.push(end - start);
@@ -69,6 +70,8 @@ try {
   await page.mouse.up();
   const stepDraws = await draws(page);
   const latencies = await page.evaluate(() => window.benchmark.latencies);
+  const smallKeeps = await page.evaluate(() => window.measures["zrdedit-keep"].slice());
+  const smallCopies = await page.evaluate(() => window.measures["zrdedit-keep-copy"].slice());
   await page.close();
 
   // The terrain tools in the Terrain view, zoomed in: a step of each brush
@@ -129,6 +132,48 @@ try {
   await strokes(big, STROKES);
   const grown = memoryGrowth(opened, await rendererMemory(big));
   const bigDraws = await draws(big);
+
+  // Strokes while the 20 MB map is being kept: each round changes a cell,
+  // waits for its store to begin (the copy is measured), and strokes at
+  // once, while the store is written. Each step's time runs from the
+  // pointer event to the end of its redraw.
+  const kept = () => big.evaluate(() => window.measures["zrdedit-keep-copy"]?.length ?? 0);
+  await big.evaluate(() => {
+    window.benchmark = { latencies: [], pending: [] };
+    document.getElementById("map").addEventListener("pointermove",
+      (event) => window.benchmark.pending.push(event.timeStamp), { capture: true });
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries().filter(({ name }) => name === "zrdedit-draw")) {
+        for (const start of window.benchmark.pending.splice(0)) {
+          window.benchmark.latencies.push(entry.startTime + entry.duration - start);
+        }
+      }
+    }).observe({ entryTypes: ["measure"] });
+  });
+  let inFlight = 0;  // rounds whose stroke began before the store was written
+  for (let round = 0; round < 10; ++round) {
+    const before = await kept();
+    const written = await big.evaluate(() => window.measures["zrdedit-keep"]?.length ?? 0);
+    const cell = await cellPoint(big, 100, 10 + round);
+    await big.mouse.click(cell.x, cell.y);
+    await big.until((count) => (window.measures["zrdedit-keep-copy"]?.length ?? 0) > count, before);
+    const from = await cellPoint(big, 10, 5 + round * 5);
+    await big.mouse.move(from.x, from.y);
+    await big.mouse.down();
+    if (await big.evaluate((count) => (window.measures["zrdedit-keep"]?.length ?? 0) === count, written)) {
+      inFlight += 1;
+    }
+    for (let i = 1; i <= 10; ++i) {
+      const point = await cellPoint(big, 10 + i * 5, 5 + round * 5);
+      await big.mouse.move(point.x, point.y);
+      await nextFrame(big);
+    }
+    await big.mouse.up();
+  }
+  const storingLatencies = await big.evaluate(() => window.benchmark.latencies);
+  await big.until(() => (window.measures["zrdedit-keep"]?.length ?? 0) > 0);
+  const bigKeeps = await big.evaluate(() => window.measures["zrdedit-keep"].slice());
+  const bigCopies = await big.evaluate(() => window.measures["zrdedit-keep-copy"].slice());
   await big.close();
 
   // The 3D view at 800 x 400: opening it (the first time in a page, its
@@ -234,6 +279,14 @@ try {
     `${verdict(grown, 100 * 1048576)}`);
   console.log(`20 MB map, redraw after a stroke, median / max ${ms(median(bigDraws))} / ${ms(max(bigDraws))} ` +
     `(target <= 16 ms): ${verdict(max(bigDraws), 16)}`);
+  console.log(`Keep a 40,988-byte map in IndexedDB, median / max ${ms(median(smallKeeps))} / ${ms(max(smallKeeps))}, ` +
+    `of which the page is held up ${ms(median(smallCopies))} / ${ms(max(smallCopies))} (${smallKeeps.length} stores)`);
+  console.log(`Keep the 20 MB map in IndexedDB, median / max ${ms(median(bigKeeps))} / ${ms(max(bigKeeps))}, ` +
+    `of which the page is held up ${ms(median(bigCopies))} / ${ms(max(bigCopies))} (target <= 16 ms): ` +
+    `${verdict(max(bigCopies), 16)} (${bigKeeps.length} stores)`);
+  console.log(`20 MB map, pointer event to drawn while it is kept, median / max ${ms(median(storingLatencies))} / ` +
+    `${ms(max(storingLatencies))} (${storingLatencies.length} brush steps, ${inFlight} of 10 strokes begun while ` +
+    "the store was written; includes the wait for the next frame)");
   console.log(`Terrain view: open a map and draw it, median / max ${ms(median(terrainOpens))} / ` +
     `${ms(max(terrainOpens))} (target <= 50 ms): ${verdict(max(terrainOpens), 50)}`);
   for (const [tool, times] of Object.entries(toolDraws)) {

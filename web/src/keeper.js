@@ -6,6 +6,7 @@
 // so, and the page works on.
 import { MAX_KEPT_MAP, keepable, toForget, toRestore, recentMaps } from "./keeping.js";
 import { openStore } from "./store.js";
+import { measure } from "./timing.js";
 
 const DELAY = 250;      // ms after a change before it is kept
 const LOCK = "zrdedit-map-";
@@ -31,6 +32,8 @@ export function createKeeper({ library, doc }, busy, notice) {
   let running = null;     // the store being written
   let again = false;      // a change came while it was
   let releaseLock = null;
+  let tailFor = "";       // the map whose tail is yet to be kept
+  let tailToKeep = null;
   let lockedId = null;
 
   function say(text) {
@@ -73,7 +76,12 @@ export function createKeeper({ library, doc }, busy, notice) {
       say(`${doc.name} is larger than the ${MAX_KEPT_MAP / 1e6} MB of a map this browser keeps: save it often.`);
       return;
     }
-    const file = library.mapBlob();  // the bytes as they are now, whatever comes while they are written
+    const start = performance.now();
+    const head = library.mapHead();  // the map as it is now, whatever comes while it is written
+    // For the benchmark (web/bench): the copy, which holds up the page, and
+    // the whole store, which does not.
+    measure("zrdedit-keep-copy", start);
+    const tail = tailFor === doc.id ? tailToKeep : null;
     if (store === null) {
       return;
     }
@@ -81,7 +89,11 @@ export function createKeeper({ library, doc }, busy, notice) {
       const open = await held();
       open.add(record.id);
       const others = (await store.records()).filter((kept) => kept.id !== record.id);
-      await store.keep(record, file, toForget([...others, record], open));
+      await store.keep(record, head, tail, toForget([...others, record], open));
+      measure("zrdedit-keep", start);
+      if (tail !== null && tailToKeep === tail) {
+        tailToKeep = null;  // kept: the map's next stores write its head alone
+      }
       if (!failed && notice.textContent === NO_COPY) {
         say("");
       }
@@ -133,6 +145,10 @@ export function createKeeper({ library, doc }, busy, notice) {
     }
     if (change === "opened") {
       lock();
+      // What follows the map in its file is copied once, when it opens,
+      // and kept with its first store.
+      tailFor = doc.id;
+      tailToKeep = keepable(library.mapSize()) ? library.mapTail() : null;
       if (!failed) {
         say("");
       }

@@ -57,10 +57,16 @@ export function createLibrary(zrd) {
       const pointer = zrd._zrd_map_data();
       return zrd.HEAPU8.slice(pointer, pointer + zrd._zrd_map_size());
     },
-    // The same bytes as a Blob: one copy, whatever their size.
-    mapBlob() {
+    // The map file in two Blobs: its head, the map itself (what editing
+    // changes), and its tail, the bytes after the map (empty for a file of
+    // one map's size), which editing never changes.
+    mapHead() {
       const pointer = zrd._zrd_map_data();
-      return new Blob([zrd.HEAPU8.subarray(pointer, pointer + zrd._zrd_map_size())]);
+      return new Blob([zrd.HEAPU8.subarray(pointer, pointer + zrd._zrd_map_image_size())]);
+    },
+    mapTail() {
+      const pointer = zrd._zrd_map_data();
+      return new Blob([zrd.HEAPU8.subarray(pointer + zrd._zrd_map_image_size(), pointer + zrd._zrd_map_size())]);
     },
 
     seaLevel: () => zrd._zrd_sea_level(),

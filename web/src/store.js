@@ -1,7 +1,9 @@
 // The browser's copy of the maps edited in it, in IndexedDB: a record per
 // map (keeping.js says what it holds) in "maps", and the map's whole file,
-// as Save map writes it, in "files" under the same id, both written in one
-// transaction, which reaches the disk before it is done.
+// as Save map writes it, under the same id in two parts: "heads", the map
+// itself (its first 40,988 bytes), written with every change, and "tails",
+// what follows it in the file, which editing never changes, written once.
+// Each write is one transaction, which reaches the disk before it is done.
 const NAME = "zrdedit";
 const VERSION = 1;
 
@@ -26,7 +28,8 @@ export async function openStore() {
   const request = indexedDB.open(NAME, VERSION);
   request.onupgradeneeded = () => {
     request.result.createObjectStore("maps", { keyPath: "id" });
-    request.result.createObjectStore("files");
+    request.result.createObjectStore("heads");
+    request.result.createObjectStore("tails");
   };
   const database = await result(request);
   // Another tab of a newer page wants the database: this one lets go, and
@@ -43,7 +46,7 @@ class Store {
   transaction(mode) {
     // "strict": done only once the disk has it, so that a power cut after
     // the store loses nothing.
-    return this.database.transaction(["maps", "files"], mode, { durability: mode === "readonly" ? "default" : "strict" });
+    return this.database.transaction(["maps", "heads", "tails"], mode, { durability: mode === "readonly" ? "default" : "strict" });
   }
 
   // Every record, in no order.
@@ -52,22 +55,34 @@ class Store {
     return result(transaction.objectStore("maps").getAll());
   }
 
-  // The file kept for `id` (a Blob), or undefined.
+  // The whole file kept for `id` (a Blob), or undefined.
   async file(id) {
-    return result(this.transaction("readonly").objectStore("files").get(id));
+    const transaction = this.transaction("readonly");
+    const [head, tail] = await Promise.all([result(transaction.objectStore("heads").get(id)),
+      result(transaction.objectStore("tails").get(id))]);
+    return head && tail ? new Blob([head, tail]) : undefined;
   }
 
-  // Keeps `record` with its file (a Blob) in place of what was kept under
-  // its id, and lets go of the maps `forget` names, all at once.
-  async keep(record, file, forget = []) {
+  // Keeps `record` with its file's head (a Blob), and its tail when given
+  // (else the one kept before stays), in place of what was kept under its
+  // id, and lets go of the maps `forget` names, all at once.
+  async keep(record, head, tail, forget = []) {
     const transaction = this.transaction("readwrite");
     transaction.objectStore("maps").put(record);
-    transaction.objectStore("files").put(file, record.id);
+    transaction.objectStore("heads").put(head, record.id);
+    if (tail) {
+      transaction.objectStore("tails").put(tail, record.id);
+    }
     for (const id of forget) {
-      transaction.objectStore("maps").delete(id);
-      transaction.objectStore("files").delete(id);
+      this.removeIn(transaction, id);
     }
     await finished(transaction);
+  }
+
+  removeIn(transaction, id) {
+    for (const name of ["maps", "heads", "tails"]) {
+      transaction.objectStore(name).delete(id);
+    }
   }
 
   // Changes some of a record's fields, its file as it was.
@@ -83,8 +98,7 @@ class Store {
 
   async remove(id) {
     const transaction = this.transaction("readwrite");
-    transaction.objectStore("maps").delete(id);
-    transaction.objectStore("files").delete(id);
+    this.removeIn(transaction, id);
     await finished(transaction);
   }
 }

@@ -33,13 +33,15 @@ async function keptMaps(page, bytes = true) {
       return [];
     }
     try {
-      const transaction = database.transaction(["maps", "files"], "readonly");
+      const transaction = database.transaction(["maps", "heads", "tails"], "readonly");
       const result = (query) => new Promise((resolve, reject) => {
         query.onsuccess = () => resolve(query.result);
         query.onerror = () => reject(query.error);
       });
       const records = await result(transaction.objectStore("maps").getAll());
-      const files = await Promise.all(records.map((record) => result(transaction.objectStore("files").get(record.id))));
+      // A file is kept as its head (the map) and its tail (what follows).
+      const files = await Promise.all(records.map(async (record) => new Blob(await Promise.all(
+        ["heads", "tails"].map((part) => result(transaction.objectStore(part).get(record.id)))))));
       return Promise.all(records.map(async (record, i) => {
         if (!withBytes) {
           return record;
@@ -191,7 +193,9 @@ for (const engine of ENGINES) {
     test("Recent maps lists the maps edited here, newest first, opens their latest bytes, and forgets one",
       async () => {
         await fresh();
-        const maps = { "a.zrd": flatMap(5), "b.zrd": flatMap(9), "c.zrd": flatMap(14) };
+        // a.zrd has bytes after the map, which go with it.
+        const tail = Buffer.from(Array.from({ length: 300 }, (_, i) => (i * 7) % 251));
+        const maps = { "a.zrd": Buffer.concat([flatMap(5), tail]), "b.zrd": flatMap(9), "c.zrd": flatMap(14) };
         const painted = {};
         for (const [i, [name, map]] of Object.entries(maps).entries()) {
           await openMap(page, map, name);
@@ -329,15 +333,24 @@ for (const engine of ENGINES) {
         assert.ok((await written(0)).equals(withHeight(map, 2, 2, 16)), "the bytes Save map writes");
         await keptAs(page, "island.zrd", withHeight(map, 2, 2, 16), true);
 
-        // Again: the same file, without asking.
+        // Again: the same file, without asking. A change made while it is
+        // written is not saved by it.
         await paint(page, 3, 3);
+        await ctrl("s");
+        await page.until(() => window.picker.finish !== null);
+        await paint(page, 3, 5);
+        await page.evaluate(() => window.picker.finish());
+        await page.until(() => window.picker.writes.length === 2);
+        await nextFrame(page);
+        assert.equal(await fileName(page), "• island.zrd", "the change made meanwhile is unsaved");
+        assert.ok((await written(1)).equals(withHeight(withHeight(map, 2, 2, 16), 3, 3, 16)));
         await ctrl("s");
         await page.until(() => window.picker.finish !== null);
         await page.evaluate(() => window.picker.finish());
         await page.until(() => document.getElementById("file-name").textContent === "island.zrd");
         assert.equal(await page.evaluate(() => window.picker.asked.length), 1);
-        assert.equal(await page.evaluate(() => window.picker.writes[1].handle), 1);
-        assert.ok((await written(1)).equals(withHeight(withHeight(map, 2, 2, 16), 3, 3, 16)));
+        assert.deepEqual(await page.evaluate(() => window.picker.writes.map((write) => write.handle)), [1, 1, 1]);
+        assert.ok((await written(2)).equals(withHeight(withHeight(withHeight(map, 2, 2, 16), 3, 3, 16), 3, 5, 16)));
 
         // A cancelled picker (Save map as asks again) and a failed write
         // keep the mark, and say why.
