@@ -132,6 +132,7 @@ for (const engine of ENGINES) {
           await first.goto();
           const island = flatMap(12, 3);
           await openMap(first, island, "first.zrd");
+          await keptAs(first, "first.zrd", island, true);  // opened, then changed: each is kept
           await paint(first, 5, 6);
           const firstPainted = withHeight(island, 5, 6, 16);
           await keptAs(first, "first.zrd", firstPainted);
@@ -203,6 +204,10 @@ for (const engine of ENGINES) {
           painted[name] = withHeight(map, i + 1, i + 1, 16);
           await keptAs(page, name, painted[name]);
         }
+        // Each map left with its change by opening the next one is kept so,
+        // and would not be offered back as a crashed tab's.
+        const left = Object.fromEntries((await keptMaps(page, false)).map((kept) => [kept.name, kept.left]));
+        assert.deepEqual(left, { "a.zrd": true, "b.zrd": true, "c.zrd": false });
         await click(page, "Recent maps");
         await page.until(() => document.getElementById("recent-list").children.length === 3);
         assert.deepEqual(await listed(page, "recent-list"), ["c.zrd", "b.zrd", "a.zrd"]);
