@@ -23,7 +23,7 @@ function button(text, label, onClick) {
 
 // A list item for a kept map: its picture, name and time; `actions` are
 // its buttons.
-async function entry({ library, ui }, keeper, record, actions) {
+async function entry({ library, ui }, keeper, record, actions, state = "") {
   const item = document.createElement("li");
   const picture = document.createElement("canvas");
   picture.width = 128;
@@ -44,7 +44,7 @@ async function entry({ library, ui }, keeper, record, actions) {
   const name = document.createElement("strong");
   name.textContent = record.name;
   const time = document.createElement("span");
-  time.textContent = `${record.saved ? "" : "Unsaved changes, "}last changed ${when(record.time)}`;
+  time.textContent = `${state}${record.saved ? "" : "Unsaved changes, "}last changed ${when(record.time)}`;
   about.append(name, time);
   const buttons = document.createElement("div");
   buttons.className = "kept-buttons";
@@ -107,7 +107,7 @@ export async function showRecent(page, keeper) {
   let chosen = null;
   const items = await Promise.all(records.map((record) => {
     const open = page.doc.open && record.id === page.doc.id;
-    const choose = button(open ? "Open now" : "Open", `Open ${record.name}`, () => {
+    const choose = button("Open", `Open ${record.name}`, () => {
       chosen = record;
       dialog.close("open");
     });
@@ -118,7 +118,7 @@ export async function showRecent(page, keeper) {
       $("recent-empty").hidden = list.children.length > 0;
     });
     remove.disabled = open;  // kept while it is open: it would come back with its next change
-    return entry(page, keeper, record, [choose, remove]);
+    return entry(page, keeper, record, [choose, remove], open ? "Open in this tab. " : "");
   }));
   list.replaceChildren(...items);
   $("recent-empty").hidden = items.length > 0;

@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  ENGINES, alertText, click, clickCell, download, flatMap, launch, launchProfile, missing, nextFrame, openMap,
+  ENGINES, accessibilityViolations, alertText, click, clickCell, download, flatMap, launch, launchProfile, missing, nextFrame, openMap,
   withHeight,
 } from "./support.mjs";
 
@@ -167,6 +167,7 @@ for (const engine of ENGINES) {
           await restoring.goto();
           await restoring.until(() => document.getElementById("restore-dialog").open);
           assert.deepEqual(await listed(restoring, "restore-list"), ["second.zrd", "first.zrd"]);
+          assert.deepEqual(await accessibilityViolations(restoring), []);
           assert.match(await restoring.evaluate(() => document.getElementById("restore-list").textContent),
             /second\.zrd.*Unsaved changes, last changed .*first\.zrd/s);
 
@@ -211,6 +212,7 @@ for (const engine of ENGINES) {
         await click(page, "Recent maps");
         await page.until(() => document.getElementById("recent-list").children.length === 3);
         assert.deepEqual(await listed(page, "recent-list"), ["c.zrd", "b.zrd", "a.zrd"]);
+        assert.deepEqual(await accessibilityViolations(page), []);
         // Each picture is its map in the current view (Gray: height x 8).
         const pictures = await page.evaluate(() => [...document.querySelectorAll("#recent-list canvas")].map((canvas) => {
           const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
