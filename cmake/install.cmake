@@ -7,7 +7,7 @@
 
 set(zrdconv_commands)
 if(ZRDCONV_BUILD_PROGRAMS)
-  set(zrdconv_commands ZRDCONV ZRDPATCH)
+  set(zrdconv_commands ZRDCONV ZRDPATCH ZRDGEN)
 endif()
 set(zrdconv_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zrdconv)
 set(zrdconv_dev_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zrdconv-dev)
@@ -149,8 +149,10 @@ higher. It can lower the terrain to the sea level first, and reports the
 gray value of the sea level.
 .
 ZRDPATCH puts the heights of an edited picture (BMP, PNG, PGM or PPM)
-back into a map, so that any paint program becomes a map editor. Both
-commands replace their output files safely.")
+back into a map, so that any paint program becomes a map editor. ZRDGEN
+makes a new map, generated terrain from a seed (the same bytes on every
+platform, with an exact land share and an optional mirror) or flat land.
+The commands replace their output files safely.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
   "terrain map and picture library of ZRDCONV (development files)
 A small static C++17 library for programs that read terrain map files

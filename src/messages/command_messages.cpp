@@ -17,6 +17,26 @@ void ChangedLine(int changed, char* line, std::size_t size)
     (void)std::snprintf(line, size, "Changed %d of %d heights.\n", changed, kMapCells);
 }
 
+void SwitchRangeLine(const char* name, unsigned long low, unsigned long high, char* line, std::size_t size)
+{
+    (void)std::snprintf(line, size, "Error: %s takes a whole number from %lu to %lu.\n", name, low, high);
+}
+
+void SwitchTwiceLine(const char* name, char* line, std::size_t size)
+{
+    (void)std::snprintf(line, size, "Error: %s is given twice.\n", name);
+}
+
+void GeneratedLine(unsigned long seed, int land, char* line, std::size_t size)
+{
+    (void)std::snprintf(line, size, "Generated with seed %lu: %d of %d cells above the sea.\n", seed, land, kMapCells);
+}
+
+void FlatLine(int height, int land, char* line, std::size_t size)
+{
+    (void)std::snprintf(line, size, "Flat at height %d: %d of %d cells above the sea.\n", height, land, kMapCells);
+}
+
 void PictureErrorLine(const PictureStatus& picture, char* line, std::size_t size)
 {
     switch (picture.result) {

@@ -1,4 +1,4 @@
-// The words of ZRDCONV and ZRDPATCH, each in this one place: their usage
+// The words of ZRDCONV, ZRDPATCH and ZRDGEN, each in this one place: their usage
 // texts, their error lines and their reports. The map editor shows the
 // same lines (without the newline) from here.
 #ifndef ZRDCONV_MESSAGES_COMMAND_MESSAGES_H
@@ -24,7 +24,23 @@ constexpr char kPatchUsage[] =
     "  /f - fit a picture of any size up to 16384 x 16384 to the map\n"
     "  /s - stretch the picture's range of grays over all the heights\n";
 
-// Both commands read a map and may run short of memory.
+constexpr char kGenerateUsage[] =
+    "Usage: ZRDGEN outfile [/seed:N] [/land:P] [/rough:R] [/sea:S] [/mirror:M] [/flat:H]\n"
+    "  outfile - .ZRD file to create\n"
+    "  /seed:N - 0 to 4294967295; a new one each run when left out\n"
+    "  /land:P - percent of the cells above the sea, 0 to 100 (40)\n"
+    "  /rough:R - 1 (gentle) to 9 (rugged) (5)\n"
+    "  /sea:S - sea level, 0 to 30 (6)\n"
+    "  /mirror:M - x, y, xy or c: the same land for every side (none)\n"
+    "  /flat:H - every cell at height H, 0 to 31, instead of terrain\n";
+// An argument that is no switch, as given (printf's format: an argument
+// may be longer than kLineSize).
+constexpr char kUnknownSwitchFormat[] = "Error: Unknown switch \"%s\".\n";
+constexpr char kMirrorValues[] = "Error: /mirror takes x, y, xy or c.\n";
+constexpr char kNoRandomSeed[] = "Error: The system gave no random seed: give one with /seed.\n";
+constexpr char kFlatAlone[] = "Error: /flat cannot be combined with /seed, /land, /rough or /mirror.\n";
+
+// The commands read a map and may run short of memory.
 constexpr char kCannotOpenMap[] = "Error: Could not open .ZRD infile.\n";
 constexpr char kNoMemory[] = "Error: Not enough memory.\n";
 constexpr char kCannotWriteBitmap[] = "Error: Could not write .BMP outfile.\n";
@@ -41,6 +57,13 @@ void SeaLevelLine(int gray, char* line, std::size_t size);
 
 // ZRDPATCH's report: how many of the map's heights the picture changed.
 void ChangedLine(int changed, char* line, std::size_t size);
+
+// ZRDGEN's lines: a switch's value out of its range ("/land" from 0 to
+// 100), a switch given twice, and its reports.
+void SwitchRangeLine(const char* name, unsigned long low, unsigned long high, char* line, std::size_t size);
+void SwitchTwiceLine(const char* name, char* line, std::size_t size);
+void GeneratedLine(unsigned long seed, int land, char* line, std::size_t size);
+void FlatLine(int height, int land, char* line, std::size_t size);
 
 // ZRDPATCH's line for a picture it could not use: the picture's real
 // size, the reason it could not be read, or the memory it lacked.

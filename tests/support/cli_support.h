@@ -1,6 +1,6 @@
 // Running the built commands as a user would.
 //
-// ZRDCONV_EXE and ZRDPATCH_EXE name other executables to test, and
+// ZRDCONV_EXE, ZRDPATCH_EXE and ZRDGEN_EXE name other executables to test, and
 // ZRDCONV_RUNNER a program to start them with: ZRDCONV_RUNNER=wine
 // ZRDCONV_EXE=.../ZRDCONV.exe tests the Windows build, whose text lines end
 // in CR LF.
