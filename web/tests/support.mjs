@@ -209,11 +209,11 @@ function wrap(engine, page, close) {
       await page.waitForFunction(() => document.body.dataset.ready === "true");
       await page.evaluate(catchDownloads);
     },
-    // Waits until fn(arg) in the page is true, for at most 10 s.
-    async until(fn, arg) {
+    // Waits until fn(arg) in the page is true, for at most `limit` ms.
+    async until(fn, arg, limit = 10000) {
       const start = Date.now();
       while (!(await page.evaluate(fn, arg))) {
-        if (Date.now() - start > 10000) {
+        if (Date.now() - start > limit) {
           throw new Error(`timed out waiting for ${fn}`);
         }
         await new Promise((resolve) => setTimeout(resolve, 20));

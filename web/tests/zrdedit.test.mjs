@@ -412,8 +412,9 @@ for (const engine of ENGINES) {
           input.files = transfer.files;
           input.dispatchEvent(new Event("change", { bubbles: true }));
         });
+        // Reading 256 MiB takes some seconds, more on a busy machine.
         await page.until(() => document.getElementById("import-dialog").open ||
-          document.getElementById("error").textContent !== "");
+          document.getElementById("error").textContent !== "", undefined, 60000);
         assert.equal(await page.evaluate(() => document.getElementById("import-about").textContent),
           "largest.pgm: 16384 × 16384 pixels, fitted to the map's 128 × 64 cells.");
         await click(page, "Import");
