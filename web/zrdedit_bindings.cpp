@@ -22,6 +22,7 @@
 #include <zrdconv/map_patch.h>
 #include <zrdconv/picture.h>
 #include <zrdconv/picture_fit.h>
+#include <zrdconv/terrain_generator.h>
 #include <zrdconv/terrain_map.h>
 #include <zrdconv/terrain_view.h>
 
@@ -168,6 +169,53 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
 {
     return ViewOf(*editedMap, reduce, terrain);
 }
+
+// A new map, as ZRDGEN makes it: generated terrain from `seed` (a whole
+// number below 2^32), `land` percent, roughness `rough`, sea level `sea`
+// and `mirror` (0 none, 1 x, 2 y, 3 xy, 4 c), or with `flat` land at
+// `height`. It is made aside, for zrd_new_map_view to show and
+// zrd_take_new_map to open. Returns the cells above the sea, or -1 for a
+// value out of its range.
+static std::uint8_t newMap[kMapImageSize];
+
+EMSCRIPTEN_KEEPALIVE int zrd_new_map(int flat, double seed, int land, int rough, int sea, int mirror, int height)
+{
+    if (flat != 0) {
+        return GenerateFlat(height, sea, newMap);
+    }
+    if (!(seed >= 0 && seed <= 4294967295.0) || mirror < 0 || mirror > static_cast<int>(Mirror::kCentre)) {
+        return -1;
+    }
+    TerrainSettings settings;
+    settings.seed = static_cast<std::uint32_t>(seed);
+    settings.landPercent = land;
+    settings.roughness = rough;
+    settings.seaLevel = sea;
+    settings.mirror = static_cast<Mirror>(mirror);
+    return GenerateTerrain(settings, newMap);
+}
+
+// The new map in the view zrd_view gives of the open one; null when there
+// is no memory for it.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_new_map_view(int reduce, int terrain)
+{
+    if (preview == nullptr) {
+        preview = new (std::nothrow) TerrainMap;
+    }
+    if (preview == nullptr || preview->Assign(newMap, kMapImageSize) != MapResult::kOk) {
+        return nullptr;
+    }
+    return ViewOf(*preview, reduce, terrain);
+}
+
+// Opens the new map in place of the open one: 0, or -1 with ZRDPATCH's
+// message when memory for it cannot be had.
+EMSCRIPTEN_KEEPALIVE int zrd_take_new_map() { return zrd_load(newMap, kMapImageSize); }
+
+// The ranges of the new map's settings.
+EMSCRIPTEN_KEEPALIVE int zrd_min_roughness() { return kMinRoughness; }
+EMSCRIPTEN_KEEPALIVE int zrd_max_roughness() { return kMaxRoughness; }
+EMSCRIPTEN_KEEPALIVE int zrd_max_new_sea_level() { return kMaxGeneratedSeaLevel; }
 
 // The view (as zrd_view) of another map's bytes, read as zrd_load reads
 // them, leaving the open map as it is: the pictures of the maps the

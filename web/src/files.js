@@ -65,6 +65,23 @@ export async function openMap(page, file, kept = null) {
   measure("zrdedit-open", start);
 }
 
+// Opens the map the library made aside (New map) as `name`, unsaved and
+// with no undo steps, asking first over unsaved changes. Resolves to
+// whether it did.
+export async function openNewMap({ library, doc }, name) {
+  if (doc.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
+    return false;
+  }
+  doc.leaving();
+  if (!library.takeNewMap()) {
+    showMessage(library.message());
+    return false;
+  }
+  doc.opened(name, { saved: false });
+  showMessage("");
+  return true;
+}
+
 // Puts the picture's heights into the map as ZRDPATCH does: one undo step.
 // A 128 x 64 picture goes in at once, as ZRDPATCH reads it, unless `asking`
 // (Shift held); any other size is fitted, and the "Import picture" dialog

@@ -95,6 +95,23 @@ export function createLibrary(zrd) {
       const pointer = zrd._zrd_view(reduce ? 1 : 0, terrain ? 1 : 0);
       return new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4), COLUMNS, ROWS);
     },
+    // A new map as ZRDGEN makes it, made aside: { flat, seed, land,
+    // rough, sea, mirror (0 none, 1 x, 2 y, 3 xy, 4 c), height }. Returns
+    // the cells above the sea, or -1 for a value out of range.
+    newMap: ({ flat, seed, land, rough, sea, mirror, height }) =>
+      zrd._zrd_new_map(flat ? 1 : 0, seed, land, rough, sea, mirror, height),
+    newMapView(reduce, terrain) {
+      const pointer = zrd._zrd_new_map_view(reduce ? 1 : 0, terrain ? 1 : 0);
+      return pointer === 0 ? null : new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4),
+        COLUMNS, ROWS);
+    },
+    // Opens the new map in place of the open one; false with message() set
+    // when it cannot.
+    takeNewMap: () => zrd._zrd_take_new_map() === 0,
+    minRoughness: zrd._zrd_min_roughness(),
+    maxRoughness: zrd._zrd_max_roughness(),
+    maxNewSeaLevel: zrd._zrd_max_new_sea_level(),
+
     // The view of another map's bytes (the first map's worth is enough),
     // as view() draws the open map, which stays as it is; null when there
     // is no memory for it. A copy.

@@ -6,9 +6,10 @@
 import { Actions } from "./actions.js";
 import { ask } from "./dialogs.js";
 import { MapDocument } from "./document.js";
-import { chooseMap, dropFile, importPicture, saveMap, savePicture } from "./files.js";
+import { chooseMap, dropFile, importPicture, openNewMap, saveMap, savePicture } from "./files.js";
 import { offerRestore, showRecent } from "./kept-dialogs.js";
 import { createKeeper } from "./keeper.js";
+import { NEW_MAP_NAME, askNewMap, prepareNewMap } from "./new-map.js";
 import { COLUMNS, MAX_HEIGHT, MAX_SEA_LEVEL, ROWS, createLibrary } from "./library.js";
 import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
 import { createRelief } from "./relief-renderer.js";
@@ -277,6 +278,10 @@ $("import-picture").addEventListener("change", (event) => {
 $("save-map").addEventListener("click", () => commands.saveMap());
 $("save-map-as").addEventListener("click", () => commands.saveMapAs());
 $("recent-maps").addEventListener("click", () => showRecent(page, keeper).catch(reportFailure));
+prepareNewMap(library);
+$("new-map").addEventListener("click", () => {
+  askNewMap(page, () => openNewMap(page, NEW_MAP_NAME)).catch(reportFailure);
+});
 $("save-picture").addEventListener("click", () => savePicture(page));
 $("undo").addEventListener("click", () => commands.undo());
 $("redo").addEventListener("click", () => commands.redo());

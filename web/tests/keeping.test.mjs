@@ -116,11 +116,10 @@ for (const engine of ENGINES) {
       browser = await launch(engine);
     });
     after(async () => {
-      if (page) {
-        assert.deepEqual(page.errors, [], "the page reports no error");
-        await page.close();
-      }
+      const errors = page?.errors ?? [];
+      await page?.close();
       await browser?.close();
+      assert.deepEqual(errors, [], "the page reports no error");
     });
 
     test("a closed tab's or a killed browser's unsaved maps are offered back, newest first, and no open tab's",

@@ -5,9 +5,9 @@
 // (mouse, keyboard) or by the page's own DOM events, so that one test file
 // runs in both engines.
 //
-// Environment: ZRDEDIT_PAGE (the built page), ZRDCONV_BIN and ZRDPATCH_BIN
-// (the native commands), CHROMIUM and FIREFOX (the browsers). A missing page
-// or browser skips the tests, except in CI.
+// Environment: ZRDEDIT_PAGE (the built page), ZRDCONV_BIN, ZRDPATCH_BIN and
+// ZRDGEN_BIN (the native commands), CHROMIUM and FIREFOX (the browsers). A
+// missing page or browser skips the tests, except in CI.
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -19,6 +19,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 export const PAGE = process.env.ZRDEDIT_PAGE ?? path.join(root, "build-web/zrdedit.html");
 export const ZRDCONV = process.env.ZRDCONV_BIN ?? path.join(root, "build/ZRDCONV");
 export const ZRDPATCH = process.env.ZRDPATCH_BIN ?? path.join(root, "build/ZRDPATCH");
+export const ZRDGEN = process.env.ZRDGEN_BIN ?? path.join(root, "build/ZRDGEN");
 export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
 export const FIREFOX = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 export const EXAMPLES = path.join(root, "examples");
@@ -31,7 +32,7 @@ export const ENGINES = (process.env.ZRDEDIT_ENGINES ?? "chromium,firefox").split
 
 export function missing() {
   for (const [what, file] of [["the page", PAGE], ["Chromium", CHROMIUM], ["Firefox ESR", FIREFOX],
-    ["ZRDCONV", ZRDCONV], ["ZRDPATCH", ZRDPATCH],
+    ["ZRDCONV", ZRDCONV], ["ZRDPATCH", ZRDPATCH], ["ZRDGEN", ZRDGEN],
     ["playwright-core (npm ci in web/)", path.join(root, "web/node_modules/playwright-core")],
     ["puppeteer-core (npm ci in web/)", path.join(root, "web/node_modules/puppeteer-core")]]) {
     if (!existsSync(file)) {
@@ -674,6 +675,13 @@ export function zrdpatch(mapBytes, pictureBytes, reduce, switches = []) {
   } catch (error) {
     return { line: error.stdout.toString().trim(), status: error.status, map: null };
   }
+}
+
+// The map ZRDGEN writes with `switches`, and its line.
+export function zrdgen(switches) {
+  const file = path.join(scratch, `g${++counter}.zrd`);
+  const line = execFileSync(ZRDGEN, [file, ...switches]).toString().trim();
+  return { line, map: readFileSync(file) };
 }
 
 export function sample(name) {
