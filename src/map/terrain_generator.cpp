@@ -99,12 +99,19 @@ void Noise(std::uint32_t seed, int roughness, std::int32_t* field)
                 lattice[x][y] = LatticeValue(seed, octave, x, y);
             }
         }
+        // Each row's lattice line and weight, worked out once an octave.
+        int lines[kMapRows];
+        std::int64_t downs[kMapRows];
+        for (int row = 0; row < kMapRows; ++row) {
+            lines[row] = row / step;
+            downs[row] = Fade(row % step, step);
+        }
         for (int column = 0; column < kMapColumns; ++column) {
             const int x = column / step;
             const std::int64_t across = Fade(column % step, step);
             for (int row = 0; row < kMapRows; ++row) {
-                const int y = row / step;
-                const std::int64_t down = Fade(row % step, step);
+                const int y = lines[row];
+                const std::int64_t down = downs[row];
                 const std::int64_t top = lattice[x][y] * kOne + (lattice[x + 1][y] - lattice[x][y]) * across;
                 const std::int64_t bottom =
                     lattice[x][y + 1] * kOne + (lattice[x + 1][y + 1] - lattice[x][y + 1]) * across;

@@ -19,6 +19,9 @@ bool ByteCursor::Fill(std::size_t count)
     if (stream_ == nullptr) {
         return false;  // a block in memory holds all it has
     }
+    if (failure_ != Failure::kNone) {
+        return false;  // a stream that failed once is read no further
+    }
     if (position_ < start_) {
         failure_ = Failure::kBackwards;
         return false;

@@ -24,7 +24,7 @@ Faults inside the C library's start-up, before the program opens its first
 file, may end a static program in other ways: they are counted apart, and
 only checked to change no file unless the run went on to succeed.
 
-Usage: fault_injection.py ZRDCONV ZRDPATCH MAP_A MAP_B
+Usage: fault_injection.py ZRDCONV ZRDPATCH ZRDGEN MAP_A MAP_B
 Exits 77 (skipped) when strace cannot trace here, unless CI is set.
 """
 import os
@@ -322,10 +322,10 @@ def sweep(scenario, figures):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         print(__doc__)
         return 2
-    zrdconv, zrdpatch, map_a, map_b = (os.path.abspath(argument) for argument in sys.argv[1:])
+    zrdconv, zrdpatch, zrdgen, map_a, map_b = (os.path.abspath(argument) for argument in sys.argv[1:])
     probe = subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL) if shutil.which("strace") else None
     if probe is None or probe.returncode != 0:
@@ -370,6 +370,8 @@ def main():
         Scenario("ZRDPATCH /f with a picture read as a stream", zrdpatch, ["island.zrd", "wide.pgm", "out.zrd", "/f"],
                  {"island.zrd": island, "wide.pgm": wide, "out.zrd": old_map},
                  {"island.zrd": "map", "wide.pgm": "picture"}, "out.zrd", patch),
+        Scenario("ZRDGEN over an old map", zrdgen, ["out.zrd", "/seed:5", "/mirror:x"], {"out.zrd": old_map}, {},
+                 "out.zrd", {key: patch[key] for key in ("output", "memory", "synced")}),
     ]
     figures = []
     for scenario in scenarios:

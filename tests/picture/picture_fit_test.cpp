@@ -591,6 +591,43 @@ TEST(PictureFitTest, BadPicturesAreReportedAsByAPlainRead)
     }
 }
 
+// A stream whose read fails is read no further: the fit says so at once,
+// rather than asking for every row that is left. The failure comes in the
+// second window of a PGM, whose reader would go on asking for rows.
+struct FailingStream {
+    Bytes file;
+    std::size_t at = 0;
+    int reads = 0;
+    int failAt = 0;
+
+    static std::ptrdiff_t Read(void* context, std::uint8_t* out, std::size_t count)
+    {
+        auto& stream = *static_cast<FailingStream*>(context);
+        if (++stream.reads == stream.failAt) {
+            return -1;
+        }
+        const std::size_t size = std::min(count, stream.file.size() - stream.at);
+        std::copy_n(stream.file.begin() + static_cast<std::ptrdiff_t>(stream.at), size, out);
+        stream.at += size;
+        return static_cast<std::ptrdiff_t>(size);
+    }
+};
+
+TEST(PictureFitTest, AStreamIsReadNoFurtherOnceAReadFails)
+{
+    const Wide terrain = Terrain(1000, 600, 7);  // 1.2 MB of 16-bit PGM: about 18 windows
+    for (const int failAt : {1, 2, 5}) {
+        SCOPED_TRACE(failAt);
+        FailingStream stream{Pgm16(terrain), 0, 0, failAt};
+        FittedGrays grays;
+        const PictureStatus status =
+            FitPictureStream(FailingStream::Read, &stream, stream.file.size(), FitSizes::kAny, grays);
+        EXPECT_EQ(status.result, PictureResult::kCannotOpen);
+        EXPECT_STREQ(status.reason, "read error");
+        EXPECT_EQ(stream.reads, failAt) << "no read after the failed one";
+    }
+}
+
 TEST(PictureFitTest, FailedAllocationsAreReportedAsNoMemory)
 {
     for (const Bytes& file : {Png16(Terrain(300, 70, 1)), Pgm16(Terrain(300, 70, 1))}) {
