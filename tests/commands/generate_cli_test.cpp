@@ -73,6 +73,8 @@ TEST_F(GenerateCommandLineTest, UsageAndErrorsSayOneThingAndWriteNothing)
         {{map, "/land:"}, land},
         {{map, "/land:-1"}, land},
         {{map, "/land:+4"}, land},
+        {{map, "/land:2;"}, land},
+        {{map, "/land:4.0"}, land},
         {{map, "/seed:4294967296"}, "Error: /seed takes a whole number from 0 to 4294967295.\n"},
         {{map, "/seed:99999999999999999999999"}, "Error: /seed takes a whole number from 0 to 4294967295.\n"},
         {{map, "/rough:0"}, "Error: /rough takes a whole number from 1 to 9.\n"},

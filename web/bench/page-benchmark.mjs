@@ -117,6 +117,25 @@ try {
   }
   await terrain.close();
 
+  // New map: the preview drawn again after each change of a value, 30
+  // seeds and the most rugged terrain with all four mirrors.
+  const fresh = await openPage(browser);
+  await click(fresh, "New map");
+  await fresh.until(() => document.getElementById("new-dialog").open);
+  await fresh.evaluate(() => {
+    const box = (id, value) => {
+      document.getElementById(id).value = String(value);
+      document.getElementById(id).dispatchEvent(new Event("input", { bubbles: true }));
+    };
+    box("new-rough", 9);
+    document.querySelector('input[name="new-mirror"][value="xy"]').click();
+    for (let seed = 0; seed < 30; ++seed) {
+      box("new-seed", seed * 7919);
+    }
+  });
+  const previews = await fresh.evaluate(() => window.measures["zrdedit-new-preview"].slice());
+  await fresh.close();
+
   // A map of 20,000,000 bytes: strokes keep what they changed, not copies.
   const big = await openPage(browser);
   const bytes = Buffer.alloc(20000000);
@@ -287,6 +306,8 @@ try {
   console.log(`20 MB map, pointer event to drawn while it is kept, median / max ${ms(median(storingLatencies))} / ` +
     `${ms(max(storingLatencies))} (${storingLatencies.length} brush steps, ${inFlight} of 10 strokes begun while ` +
     "the store was written; includes the wait for the next frame)");
+  console.log(`New map: the preview after a change, median / max ${ms(median(previews))} / ${ms(max(previews))} ` +
+    `(target <= 50 ms): ${verdict(max(previews), 50)} (${previews.length} changes)`);
   console.log(`Terrain view: open a map and draw it, median / max ${ms(median(terrainOpens))} / ` +
     `${ms(max(terrainOpens))} (target <= 50 ms): ${verdict(max(terrainOpens), 50)}`);
   for (const [tool, times] of Object.entries(toolDraws)) {

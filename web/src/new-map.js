@@ -4,6 +4,7 @@
 // map in the current view as the values change.
 import { ask } from "./dialogs.js";
 import { MAX_HEIGHT } from "./library.js";
+import { measure } from "./timing.js";
 
 const $ = (id) => document.getElementById(id);
 export const NEW_MAP_NAME = "untitled.zrd";
@@ -62,6 +63,7 @@ export async function askNewMap({ library, ui }, openNew) {
   // Marks each box that is used and invalid, shows the ones the start
   // uses, and draws the preview; Create waits for valid values.
   function update() {
+    const start = performance.now();
     let valid = true;
     for (const field of Object.values(fields)) {
       const used = field.terrain === null || field.terrain === !flat();
@@ -82,6 +84,8 @@ export async function askNewMap({ library, ui }, openNew) {
     if (image) {
       context.putImageData(image, 0, 0);
     }
+    // For the benchmark (web/bench): from a change to the preview drawn.
+    measure("zrdedit-new-preview", start);
   }
 
   const draw = () => {
