@@ -99,13 +99,16 @@ for (const engine of ENGINES) {
         "Height"]) {
         assert.equal(await disabled(page, name), true, name);
       }
-      assert.equal(await disabled(page, "Open map"), false);
+      for (const name of ["New map", "Open map", "Recent maps"]) {
+        assert.equal(await disabled(page, name), false, name);
+      }
       const place = await page.evaluate(() => ({
         text: document.getElementById("placeholder").textContent,
         shown: document.getElementById("placeholder").getClientRects().length > 0,
         map: document.getElementById("map").getClientRects().length > 0,
       }));
-      assert.deepEqual(place, { text: "Drop a .ZRD map here, or use Open map.", shown: true, map: false });
+      assert.deepEqual(place,
+        { text: "Drop a .ZRD map here, use Open map, or start one with New map.", shown: true, map: false });
     });
 
     test("each sample is drawn as ZRDCONV draws it, in both views, with the sea level in plain words", async () => {
