@@ -70,7 +70,9 @@ export function createKeeper({ library, doc }, busy, notice) {
   }
 
   // Writes the map as it is now: its whole file, as Save map writes it.
-  async function keepNow(left = false) {
+  // The bytes are taken at once; they are written once `after` (a store
+  // still being written) is done, so that stores land in their order.
+  async function keepNow(left = false, after = null) {
     const record = { id: doc.id, name: doc.name, size: library.mapSize(), saved: !doc.dirty, left, time: doc.time };
     if (!keepable(record.size)) {
       say(`${doc.name} is larger than the ${MAX_KEPT_MAP / 1e6} MB of a map this browser keeps: save it often.`);
@@ -86,6 +88,7 @@ export function createKeeper({ library, doc }, busy, notice) {
       return;
     }
     try {
+      await after;
       const open = await held();
       open.add(record.id);
       const others = (await store.records()).filter((kept) => kept.id !== record.id);
@@ -102,15 +105,19 @@ export function createKeeper({ library, doc }, busy, notice) {
     }
   }
 
+  // Runs a store; `running` is the last one begun until it is done.
   function run(work) {
-    running = work.finally(() => {
-      running = null;
+    const current = work.finally(() => {
+      if (running === current) {
+        running = null;
+      }
       if (again) {
         again = false;
         schedule();
       }
     });
-    return running;
+    running = current;
+    return current;
   }
 
   function schedule() {
@@ -139,7 +146,7 @@ export function createKeeper({ library, doc }, busy, notice) {
       if (doc.dirty && store !== null) {
         clearTimeout(timer);
         timer = 0;
-        run(keepNow(true));
+        run(keepNow(true, running?.catch(() => {})));
       }
       return;
     }
