@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include <zrdconv/file_replacement.h>
 #include <zrdconv/terrain_generator.h>
 #include <zrdconv/terrain_map.h>
 
 #include "commands/command_output.h"
+#include "commands/map_output.h"
 #include "commands/system_random.h"
 #include "command_messages.h"
 
@@ -138,20 +138,8 @@ int RunGenerate(int argc, const char* const* argv, std::FILE* out)
     const int land = given[kFlat] ? GenerateFlat(static_cast<int>(numbers[kFlat]), settings.seaLevel, map.Bytes())
                                   : GenerateTerrain(settings, map.Bytes());
 
-    // A new map is the start of someone's work: it reaches the disk before
-    // it takes the place of what stood at the path.
-    FileReplacement file;
-    const int opened = file.Open(outputPath, FileReplacement::kPrecious);
-    if (opened == FileReplacement::kNoMemory) {
-        return detail::Fail(out, messages::kNoMemory);
-    }
-    if (opened != 0 || file.Write(map.Bytes(), map.Size()) != 0) {
-        return detail::Fail(out, messages::kCannotWriteMap);
-    }
-    const int committed = file.Commit();
-    if (committed != 0) {
-        return detail::Fail(out, committed == FileReplacement::kFolderNotSynced ? messages::kMapNotSynced
-                                                                                : messages::kCannotWriteMap);
+    if (const char* error = detail::WriteMapFile(outputPath, map)) {
+        return detail::Fail(out, error);
     }
     if (given[kFlat]) {
         messages::FlatLine(static_cast<int>(numbers[kFlat]), land, line, sizeof line);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include <zrdconv/file_replacement.h>
 #include <zrdconv/map_patch.h>
 #include <zrdconv/picture.h>
 #include <zrdconv/picture_fit.h>
@@ -10,6 +9,7 @@
 
 #include "commands/command_line.h"
 #include "commands/command_output.h"
+#include "commands/map_output.h"
 #include "command_messages.h"
 
 namespace zrdconv {
@@ -68,20 +68,8 @@ int RunPatch(int argc, const char* const* argv, std::FILE* out)
         changed = PatchFitted(map, grays, switches.stretch, switches.reduce);
     }
 
-    // The map may be someone's only copy of their work: it reaches the disk
-    // before it takes the old file's place.
-    FileReplacement file;
-    const int opened = file.Open(outputPath, FileReplacement::kPrecious);
-    if (opened == FileReplacement::kNoMemory) {
-        return detail::Fail(out, messages::kNoMemory);
-    }
-    if (opened != 0 || file.Write(map.Bytes(), map.Size()) != 0) {
-        return detail::Fail(out, messages::kCannotWriteMap);
-    }
-    const int committed = file.Commit();
-    if (committed != 0) {
-        return detail::Fail(out, committed == FileReplacement::kFolderNotSynced ? messages::kMapNotSynced
-                                                                                : messages::kCannotWriteMap);
+    if (const char* error = detail::WriteMapFile(outputPath, map)) {
+        return detail::Fail(out, error);
     }
     char line[messages::kLineSize];
     messages::ChangedLine(changed, line, sizeof line);
