@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include <zrdconv/gray_raster.h>
+#include <zrdconv/mirror.h>
 #include <zrdconv/terrain_map.h>
 
 namespace zrdconv {
@@ -48,8 +49,10 @@ int SmoothedHeight(const HeightGrid& heights, int column, int row);
 // Fill: every cell 4-connected to (column, row) through cells that show the
 // same level as it in the view (with reduce, level 0 is everything at or
 // below the sea) is set to `level` as PaintedHeight's kSet sets it. Returns
-// how many cells now have another height.
-int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce);
+// how many cells now have another height. With a mirror, the region of
+// each image of (column, row) (mirror.h) is filled too, every region as
+// the map was before the fill.
+int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce, Mirror mirror = Mirror::kNone);
 
 // Levels 0-31 in the map's order, cell c * 64 + r.
 using LevelGrid = std::array<std::uint8_t, kMapCells>;

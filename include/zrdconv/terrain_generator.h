@@ -21,9 +21,9 @@
 
 #include <cstdint>
 
-namespace zrdconv {
+#include <zrdconv/mirror.h>
 
-enum class Mirror { kNone, kX, kY, kXY, kCentre };
+namespace zrdconv {
 
 constexpr int kMinRoughness = 1;
 constexpr int kMaxRoughness = 9;
@@ -36,9 +36,6 @@ struct TerrainSettings {
     int seaLevel = 6;      // 0-kMaxGeneratedSeaLevel
     Mirror mirror = Mirror::kNone;
 };
-
-// How many cells a mirror makes of one: 1, 2 (kX, kY, kCentre) or 4 (kXY).
-int MirrorCopies(Mirror mirror);
 
 // The number of cells above the sea that generated terrain has.
 int LandCells(int landPercent, Mirror mirror);

@@ -67,18 +67,18 @@ int SmoothedHeight(const HeightGrid& heights, int column, int row)
     return (2 * sum + count) / (2 * count);  // sum / count, halves up
 }
 
-int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce)
+int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce, Mirror mirror)
 {
-    if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) {
-        return 0;
-    }
+    MapCell images[4];
+    const int copies = MirrorImages(mirror, column, row, images);
     const int seaLevel = map.SeaLevel();
-    const int shown = ShownLevel(map.HeightAt(column, row), seaLevel, reduce);
-    // A cell is taken once: marked when it joins the region, so that a
-    // region of the whole map needs one pass over it.
+    // A cell is taken once: marked when it joins a region, so that a
+    // region of the whole map needs one pass over it. A cell one region
+    // has taken is in no other region, or in the same one.
     std::array<bool, kMapCells> seen{};
     std::array<std::uint16_t, kMapCells> pending;
     std::size_t count = 0;
+    int shown = 0;
     const auto visit = [&](int c, int r) {
         const std::size_t index = GridIndex(c, r);
         if (!seen[index] && ShownLevel(map.HeightAt(c, r), seaLevel, reduce) == shown) {
@@ -86,25 +86,28 @@ int FillLevel(TerrainMap& map, int column, int row, int level, bool reduce)
             pending[count++] = static_cast<std::uint16_t>(index);
         }
     };
-    visit(column, row);
-    int changed = 0;
-    while (count > 0) {
-        const int index = pending[--count];
-        const int c = index / kMapRows;
-        const int r = index % kMapRows;
-        if (c > 0) {
-            visit(c - 1, r);
-        }
-        if (c + 1 < kMapColumns) {
-            visit(c + 1, r);
-        }
-        if (r > 0) {
-            visit(c, r - 1);
-        }
-        if (r + 1 < kMapRows) {
-            visit(c, r + 1);
+    for (int image = 0; image < copies; ++image) {
+        shown = ShownLevel(map.HeightAt(images[image].column, images[image].row), seaLevel, reduce);
+        visit(images[image].column, images[image].row);
+        while (count > 0) {
+            const int index = pending[--count];
+            const int c = index / kMapRows;
+            const int r = index % kMapRows;
+            if (c > 0) {
+                visit(c - 1, r);
+            }
+            if (c + 1 < kMapColumns) {
+                visit(c + 1, r);
+            }
+            if (r > 0) {
+                visit(c, r - 1);
+            }
+            if (r + 1 < kMapRows) {
+                visit(c, r + 1);
+            }
         }
     }
+    int changed = 0;
     for (std::size_t index = 0; index < static_cast<std::size_t>(kMapCells); ++index) {
         if (!seen[index]) {
             continue;

@@ -135,18 +135,6 @@ int Spread(std::int64_t value, std::int64_t low, std::int64_t high, int bottom, 
 
 }  // namespace
 
-int MirrorCopies(Mirror mirror)
-{
-    switch (mirror) {
-    case Mirror::kX:
-    case Mirror::kY:
-    case Mirror::kCentre: return 2;
-    case Mirror::kXY: return 4;
-    case Mirror::kNone: break;
-    }
-    return 1;
-}
-
 int LandCells(int landPercent, Mirror mirror)
 {
     const int copies = MirrorCopies(mirror);

@@ -1,0 +1,84 @@
+// Shaping a map in big moves, as a map editor does: brushes of any odd size
+// up to 31 cells, square or round, painting mirrored; and blocks of cells
+// that are copied, turned and put down elsewhere.
+//
+// Every move works in levels, as painting does (map_patch.h): a cell's
+// level is its height, or in the reduced view its height above the sea
+// (0 for everything at or below it), and a level is put into a cell as
+// ZRDPATCH puts a picture's level there. So only the low five bits of a
+// cell's first byte ever change.
+#ifndef ZRDCONV_MAP_SHAPING_H
+#define ZRDCONV_MAP_SHAPING_H
+
+#include <array>
+#include <cstdint>
+
+#include <zrdconv/map_patch.h>
+#include <zrdconv/mirror.h>
+#include <zrdconv/terrain_map.h>
+
+namespace zrdconv {
+
+// A brush covers the cells around its centre cell. A square brush of size
+// 2r + 1 covers those at most r cells away along each axis; a round one
+// those at an offset (dx, dy) with dx^2 + dy^2 <= r (r + 1), a circle that
+// takes in the middle of each side's outer cells and leaves out the
+// corners (sizes 1 and 3 are square).
+enum class BrushShape { kSquare, kRound };
+constexpr int kMinBrushSize = 1;
+constexpr int kMaxBrushSize = 31;
+
+// Whether the offset (dx, dy) from the centre lies inside a brush of
+// `size` (odd, kMinBrushSize-kMaxBrushSize) and `shape`.
+bool InBrush(BrushShape shape, int size, int dx, int dy);
+
+// The cells a brush covers at (column, row), with all their images under
+// `mirror` (mirror.h), each once, the parts off the map left out: written
+// to `cells` as c * 64 + r (room for kMapCells), the brush's own cells
+// first. Returns how many; 0 for a size out of its range.
+int BrushCells(BrushShape shape, int size, Mirror mirror, int column, int row, std::uint16_t* cells);
+
+// A rectangle of cells: its top left cell and its size.
+struct CellRect {
+    int column = 0;
+    int row = 0;
+    int columns = 0;
+    int rows = 0;
+};
+
+// The part of `rect` that lies on the map (empty: no columns or rows).
+CellRect OnMap(const CellRect& rect);
+
+// A block of levels lifted from a map: `columns` x `rows` of them, cell
+// (c, r) of the block at levels[c * rows + r].
+struct LevelBlock {
+    int columns = 0;
+    int rows = 0;
+    std::array<std::uint8_t, kMapCells> levels{};
+};
+
+// Lifts the levels of the cells of `rect` (its part on the map) into
+// `block`, as the view shows them.
+void CopyLevels(const TerrainMap& map, const CellRect& rect, bool reduce, LevelBlock& block);
+
+// Turns a block: mirrored left to right, top to bottom, or half round
+// (both). Its size stays.
+enum class BlockTurn { kFlipLeftRight, kFlipTopBottom, kHalfTurn };
+void TurnBlock(LevelBlock& block, BlockTurn turn);
+
+// Puts a block's levels into the map with its top left cell at (column,
+// row), each as painting kSet puts a level; the cells that fall off the map
+// are dropped. Returns how many cells now have another height.
+int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce);
+
+// Paints every cell of `rect` (its part on the map) with `tool` and
+// `level`, as PaintedHeight does. Returns how many cells changed.
+int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level, bool reduce);
+
+// Turns the cells of `rect` (its part on the map) where they stand:
+// lifted, turned and put back. Returns how many cells changed.
+int TurnCells(TerrainMap& map, const CellRect& rect, BlockTurn turn, bool reduce);
+
+}  // namespace zrdconv
+
+#endif

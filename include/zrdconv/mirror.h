@@ -1,0 +1,33 @@
+// Mirrors: the same land for every side of a map, as a fair map for
+// several players has it.
+//
+//   kX       left and right: column c and column 127 - c
+//   kY       top and bottom: row r and row 63 - r
+//   kXY      all four quarters: both of the above
+//   kCentre  around the centre: cell (c, r) and cell (127 - c, 63 - r)
+//
+// The map's sides have an even number of cells, so that no cell is its own
+// image: a mirror makes 2 cells of each one (4 for kXY), all different.
+#ifndef ZRDCONV_MIRROR_H
+#define ZRDCONV_MIRROR_H
+
+namespace zrdconv {
+
+enum class Mirror { kNone, kX, kY, kXY, kCentre };
+
+// How many cells a mirror makes of one: 1, 2 (kX, kY, kCentre) or 4 (kXY).
+int MirrorCopies(Mirror mirror);
+
+struct MapCell {
+    int column = 0;
+    int row = 0;
+};
+
+// Writes the cell (column, row) and then its images under `mirror` to
+// `images`, MirrorCopies(mirror) cells, and returns how many. A cell off
+// the map has none: 0.
+int MirrorImages(Mirror mirror, int column, int row, MapCell images[4]);
+
+}  // namespace zrdconv
+
+#endif
