@@ -20,6 +20,8 @@
 #include <zrdconv/file_kind.h>
 #include <zrdconv/gray_raster.h>
 #include <zrdconv/map_patch.h>
+#include <zrdconv/map_shaping.h>
+#include <zrdconv/mirror.h>
 #include <zrdconv/picture.h>
 #include <zrdconv/picture_fit.h>
 #include <zrdconv/terrain_generator.h>
@@ -44,6 +46,29 @@ FittedGrays fitted;  // the picture being imported, fitted to the map
 std::uint32_t fittedWidth = 0;
 std::uint32_t fittedHeight = 0;
 TerrainMap* preview = nullptr;  // what importing it would make of the map
+std::uint16_t brushCells[kMapCells];  // the cells of the last brush asked for
+LevelBlock clipboard;  // the levels copied
+LevelBlock floating;   // the pasted levels, until they are placed
+
+// Whether a mirror's, a brush shape's, a paint tool's or a turn's number is
+// one of them.
+bool ValidMirror(int mirror) { return mirror >= 0 && mirror <= static_cast<int>(Mirror::kCentre); }
+bool ValidShape(int shape) { return shape == 0 || shape == 1; }
+bool ValidTool(int tool) { return tool >= 0 && tool <= static_cast<int>(PaintTool::kLower); }
+bool ValidTurn(int turn) { return turn >= 0 && turn <= static_cast<int>(BlockTurn::kHalfTurn); }
+
+// The preview map: the open map as it is, or null when memory for it
+// cannot be had.
+TerrainMap* PreviewOfMap()
+{
+    if (preview == nullptr) {
+        preview = new (std::nothrow) TerrainMap;
+    }
+    if (preview == nullptr || preview->Assign(editedMap->Bytes(), kMapImageSize) != MapResult::kOk) {
+        return nullptr;
+    }
+    return preview;
+}
 
 // Whether a cell is on the map: every call that names a cell checks it,
 // and does nothing (or answers -1) for one off the map.
@@ -293,13 +318,105 @@ EMSCRIPTEN_KEEPALIVE int zrd_flatten(int column, int row, int startColumn, int s
     return height != oldHeight ? 1 : 0;
 }
 
-// Fill from a cell: how many heights changed.
-EMSCRIPTEN_KEEPALIVE int zrd_fill(int column, int row, int level, int reduce)
+// Fill from a cell and, with a mirror (0 none, 1 x, 2 y, 3 xy, 4 c), from
+// each of its images: how many heights changed.
+EMSCRIPTEN_KEEPALIVE int zrd_fill(int column, int row, int level, int reduce, int mirror)
 {
-    if (!Inside(column, row) || level < 0 || level > static_cast<int>(kMaxHeight)) {
+    if (!Inside(column, row) || level < 0 || level > static_cast<int>(kMaxHeight) || !ValidMirror(mirror)) {
         return 0;
     }
-    return FillLevel(*editedMap, column, row, level, reduce != 0);
+    return FillLevel(*editedMap, column, row, level, reduce != 0, static_cast<Mirror>(mirror));
+}
+
+// The brushes' sizes.
+EMSCRIPTEN_KEEPALIVE int zrd_min_brush_size() { return kMinBrushSize; }
+EMSCRIPTEN_KEEPALIVE int zrd_max_brush_size() { return kMaxBrushSize; }
+
+// The cells a brush (`shape` 0 square, 1 round; an odd `size`) covers at a
+// cell, with their images under `mirror`, each once: how many, listed as
+// c * 64 + r at zrd_brush_cell_list().
+EMSCRIPTEN_KEEPALIVE int zrd_brush_cells(int shape, int size, int mirror, int column, int row)
+{
+    if (!ValidShape(shape) || !ValidMirror(mirror)) {
+        return 0;
+    }
+    return BrushCells(static_cast<BrushShape>(shape), size, static_cast<Mirror>(mirror), column, row, brushCells);
+}
+EMSCRIPTEN_KEEPALIVE const std::uint16_t* zrd_brush_cell_list() { return brushCells; }
+
+// The level height `height` shows in the view: the legend's swatches.
+EMSCRIPTEN_KEEPALIVE int zrd_shown_level(int height, int reduce)
+{
+    return ShownLevel(std::clamp(height, 0, static_cast<int>(kMaxHeight)), editedMap->SeaLevel(), reduce != 0);
+}
+
+// Copies the levels of a rectangle of cells (its part on the map) as the
+// view shows them: how many cells were copied.
+EMSCRIPTEN_KEEPALIVE int zrd_copy(int column, int row, int columns, int rows, int reduce)
+{
+    CopyLevels(*editedMap, CellRect{column, row, columns, rows}, reduce != 0, clipboard);
+    return clipboard.columns * clipboard.rows;
+}
+
+// Takes the copied levels up as the floating block: 1, or 0 when nothing
+// was copied. Its size is zrd_floating_columns x zrd_floating_rows.
+EMSCRIPTEN_KEEPALIVE int zrd_float_copy()
+{
+    if (clipboard.columns == 0) {
+        return 0;
+    }
+    floating = clipboard;
+    return 1;
+}
+EMSCRIPTEN_KEEPALIVE int zrd_floating_columns() { return floating.columns; }
+EMSCRIPTEN_KEEPALIVE int zrd_floating_rows() { return floating.rows; }
+
+// Turns the floating block (0 left to right, 1 top to bottom, 2 half round).
+EMSCRIPTEN_KEEPALIVE void zrd_turn_floating(int turn)
+{
+    if (ValidTurn(turn)) {
+        TurnBlock(floating, static_cast<BlockTurn>(turn));
+    }
+}
+
+// Puts the floating block's levels into the map with its top left cell at
+// (column, row), the cells off the map dropped: how many heights changed.
+EMSCRIPTEN_KEEPALIVE int zrd_place_floating(int column, int row, int reduce)
+{
+    return PlaceLevels(*editedMap, floating, column, row, reduce != 0);
+}
+
+// The view (as zrd_view) of the map with the floating block placed at
+// (column, row), the map itself unchanged; null without memory for it.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_floating_view(int column, int row, int reduce, int terrain)
+{
+    TerrainMap* const placed = PreviewOfMap();
+    if (placed == nullptr) {
+        return nullptr;
+    }
+    (void)PlaceLevels(*placed, floating, column, row, reduce != 0);
+    return ViewOf(*placed, reduce, terrain);
+}
+
+// Paints every cell of a rectangle (its part on the map) with a tool (0
+// set to `level`, 1 raise, 2 lower): how many heights changed.
+EMSCRIPTEN_KEEPALIVE int zrd_paint_cells(int column, int row, int columns, int rows, int tool, int level, int reduce)
+{
+    if (!ValidTool(tool) || level < 0 || level > static_cast<int>(kMaxHeight)) {
+        return 0;
+    }
+    return PaintCells(*editedMap, CellRect{column, row, columns, rows}, static_cast<PaintTool>(tool), level,
+                      reduce != 0);
+}
+
+// Turns the cells of a rectangle where they stand (as zrd_turn_floating):
+// how many heights changed.
+EMSCRIPTEN_KEEPALIVE int zrd_turn_cells(int column, int row, int columns, int rows, int turn, int reduce)
+{
+    if (!ValidTurn(turn)) {
+        return 0;
+    }
+    return TurnCells(*editedMap, CellRect{column, row, columns, rows}, static_cast<BlockTurn>(turn), reduce != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int zrd_height_at(int column, int row)

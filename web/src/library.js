@@ -9,6 +9,15 @@ export let ROWS = 0;
 export let CELLS = 0;
 export let MAX_HEIGHT = 0;
 export let MAX_SEA_LEVEL = 0;
+export let MIN_BRUSH = 0;
+export let MAX_BRUSH = 0;
+
+// The brushes' shapes, the mirrors, the painting tools and the turns, as
+// the library numbers them.
+export const SHAPES = { square: 0, round: 1 };
+export const MIRRORS = { none: 0, x: 1, y: 2, xy: 3, centre: 4 };
+export const PAINT = { set: 0, raise: 1, lower: 2 };
+export const TURNS = { leftRight: 0, topBottom: 1, halfTurn: 2 };
 
 // The index of a cell in a step's lists and in heights(): column by column,
 // as the map stores its cells.
@@ -20,6 +29,8 @@ export function createLibrary(zrd) {
   CELLS = COLUMNS * ROWS;
   MAX_HEIGHT = zrd._zrd_max_height();
   MAX_SEA_LEVEL = zrd._zrd_max_sea_level();
+  MIN_BRUSH = zrd._zrd_min_brush_size();
+  MAX_BRUSH = zrd._zrd_max_brush_size();
   const message = () => zrd.UTF8ToString(zrd._zrd_message());
 
   // Calls `use(pointer, length)` with `bytes` copied into the module's
@@ -81,7 +92,43 @@ export function createLibrary(zrd) {
     strokeBegin: () => zrd._zrd_stroke_begin(),
     smooth: (column, row) => zrd._zrd_smooth(column, row) === 1,
     flatten: (column, row, [startColumn, startRow]) => zrd._zrd_flatten(column, row, startColumn, startRow) === 1,
-    fill: (column, row, level, reduce) => zrd._zrd_fill(column, row, level, reduce ? 1 : 0),
+    // Fills the region of a cell and of each of its images under `mirror`.
+    fill: (column, row, level, reduce, mirror = MIRRORS.none) => zrd._zrd_fill(column, row, level, reduce ? 1 : 0, mirror),
+    // The cells (cellIndex) a brush of `shape` and `size` covers at a cell,
+    // and their images under `mirror`, each once.
+    brushCells(shape, size, mirror, column, row) {
+      const count = zrd._zrd_brush_cells(shape, size, mirror, column, row);
+      const pointer = zrd._zrd_brush_cell_list();
+      return new Uint16Array(zrd.HEAPU8.buffer, pointer, count).slice();
+    },
+    // Whether a brush of this size can be had.
+    brushSize: (size) => Number.isInteger(size) && zrd._zrd_brush_cells(0, size, 0, 0, 0) > 0,
+    // The level a height shows in the view.
+    shownLevel: (height, reduce) => zrd._zrd_shown_level(height, reduce ? 1 : 0),
+
+    // Blocks of cells: `rect` is { column, row, columns, rows }. Copies the
+    // levels of its cells as the view shows them (false: none on the map).
+    copy: ({ column, row, columns, rows }, reduce) => zrd._zrd_copy(column, row, columns, rows, reduce ? 1 : 0) > 0,
+    // Takes the copy up as the floating block: its { columns, rows }, or
+    // null when nothing was copied.
+    floatCopy: () => (zrd._zrd_float_copy() === 1
+      ? { columns: zrd._zrd_floating_columns(), rows: zrd._zrd_floating_rows() } : null),
+    turnFloating: (turn) => zrd._zrd_turn_floating(turn),
+    // Puts the floating block's levels into the map at its top left cell:
+    // how many heights changed.
+    placeFloating: (column, row, reduce) => zrd._zrd_place_floating(column, row, reduce ? 1 : 0),
+    // The view (as view()) of the map with the floating block placed.
+    floatingView(column, row, reduce, terrain) {
+      const pointer = zrd._zrd_floating_view(column, row, reduce ? 1 : 0, terrain ? 1 : 0);
+      return pointer === 0 ? null : new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4),
+        COLUMNS, ROWS);
+    },
+    // Paints every cell of a rectangle with PAINT.set (to `level`), raise
+    // or lower; turns its cells where they stand. How many changed.
+    paintCells: ({ column, row, columns, rows }, tool, level, reduce) =>
+      zrd._zrd_paint_cells(column, row, columns, rows, tool, level, reduce ? 1 : 0),
+    turnCells: ({ column, row, columns, rows }, turn, reduce) =>
+      zrd._zrd_turn_cells(column, row, columns, rows, turn, reduce ? 1 : 0),
     // Every cell's height, in cellIndex() order.
     heights() {
       const pointer = zrd._zrd_heights();

@@ -10,10 +10,11 @@ import { chooseMap, dropFile, importPicture, openNewMap, saveMap, savePicture } 
 import { offerRestore, showRecent } from "./kept-dialogs.js";
 import { createKeeper } from "./keeper.js";
 import { NEW_MAP_NAME, askNewMap, prepareNewMap } from "./new-map.js";
-import { COLUMNS, MAX_HEIGHT, MAX_SEA_LEVEL, ROWS, createLibrary } from "./library.js";
+import { COLUMNS, MAX_BRUSH, MAX_HEIGHT, MAX_SEA_LEVEL, MIN_BRUSH, ROWS, TURNS, createLibrary } from "./library.js";
 import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
 import { createRelief } from "./relief-renderer.js";
 import { attachRouter } from "./router.js";
+import { MoveDrag, SelectDrag, contains, selectionCommands } from "./selection.js";
 import { listShortcuts } from "./shortcuts.js";
 import { stepBetween } from "./strokes.js";
 import { measure } from "./timing.js";
@@ -33,12 +34,17 @@ const page = { library, doc, ui };
 const keeper = createKeeper(page, () => actions.busy, $("storage-notice"));
 const canvas = $("map");
 const heightBox = $("height");
+const brushBox = $("brush-size");
 const seaBox = $("sea-level");
 canvas.width = COLUMNS;
 canvas.height = ROWS;
 heightBox.max = String(MAX_HEIGHT);
 seaBox.max = String(MAX_SEA_LEVEL);
 $("height-hint").textContent = `a whole number from 0 to ${MAX_HEIGHT}`;
+brushBox.min = String(MIN_BRUSH);
+brushBox.max = String(MAX_BRUSH);
+brushBox.value = String(MIN_BRUSH);
+$("brush-hint").textContent = `odd, ${MIN_BRUSH} to ${MAX_BRUSH}: [ and ]`;
 $("sea-hint").textContent = `a whole number from 0 to ${MAX_SEA_LEVEL}`;
 
 // The 3D view needs WebGL2: where it cannot be had, its checkbox's place
@@ -51,8 +57,10 @@ if (!has3d) {
 // downloads, and a download always asks where, or goes to Downloads).
 const savesInPlace = typeof window.showSaveFilePicker === "function";
 $("save-map-as").hidden = !savesInPlace;
+const shapingButtons = ["flip-left-right", "flip-top-bottom", "turn-half", "raise-one", "lower-one"];
 const controls = ["import-picture", "save-map", "save-map-as", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
-  "fit", ...(has3d ? ["show-3d"] : [])].map($).concat([...document.querySelectorAll('input[name="tool"], input[name="brush"], input[name="view"]')]);
+  "fit", "brush-size", ...shapingButtons, ...(has3d ? ["show-3d"] : [])].map($)
+  .concat([...document.querySelectorAll('input[name="tool"], input[name="brush-shape"], input[name="mirror"], input[name="view"]')]);
 
 const view = createView(doc, ui);
 const zoom = createZoom(canvas, $("drop-zone"), () => ui.announce("pointer"));
@@ -69,7 +77,10 @@ const makeRelief = () => {
   return relief;
 };
 doc.subscribe(() => reliefShown && relief.update());
-ui.subscribe((change) => reliefShown && (change === "pointer" ? relief.request() : relief.update()));
+// (The 3D view shows the map itself: a selection or a floating block is
+// none of its business.)
+ui.subscribe((change) => reliefShown && change !== "selection" &&
+  (change === "pointer" ? relief.request() : relief.update()));
 
 function enableControls() {
   for (const control of controls) {
@@ -94,7 +105,7 @@ const toolContext = () => ({
   fill([column, row]) {
     const start = performance.now();
     const before = library.heights();
-    library.fill(column, row, ui.level, ui.reduce());
+    library.fill(column, row, ui.level, ui.reduce(), ui.brush().mirror);
     ui.pointed = [column, row];
     doc.record(stepBetween(before, library.heights()));
     view.draw();
@@ -103,15 +114,36 @@ const toolContext = () => ({
   },
   // Pick: Height takes the level the cell shows; the map does not change.
   pick([column, row]) {
-    const level = library.levelAt(column, row, ui.reduce());
-    heightBox.value = String(level);
-    heightBox.setAttribute("aria-invalid", "false");
-    ui.level = level;
+    setLevel(library.levelAt(column, row, ui.reduce()));
   },
+  // Select: a drag marks a rectangle.
+  select: (cell) => new SelectDrag(ui, cell),
 });
 
+// Height, set by Pick, the legend or Page Up and Page Down.
+function setLevel(level) {
+  heightBox.value = String(level);
+  heightBox.setAttribute("aria-invalid", "false");
+  ui.level = level;
+}
+
+function setBrushSize(size) {
+  brushBox.value = String(size);
+  brushBox.setAttribute("aria-invalid", "false");
+  ui.brushSize = size;
+  ui.announce("pointer");
+}
+
 const reportFailure = (error) => showMessage(String(error.message || error));
+const shaping = selectionCommands({
+  library, doc, ui,
+  idle: () => doc.open && !actions.busy,
+  topLeft: () => zoom.topLeftCell(),
+  drawn: () => view.draw(),
+});
 const commands = {
+  ...shaping,
+  floats: () => ui.floating !== null,
   // Undo and redo wait for the action that runs (a stroke) to end: no step
   // is undone in the middle of one.
   undo() {
@@ -140,12 +172,30 @@ const commands = {
   // Paints at the cursor once the keys have shown it, and never while
   // another action (a stroke, a pan) runs: one step.
   paintAtCursor() {
-    if (!doc.open || !ui.cursorShown || actions.busy) {
+    if (!doc.open || !ui.cursorShown || actions.busy || ui.floating) {
       return;
     }
     const stroke = ui.tool().start(toolContext(), ui.cursor);
     if (stroke) {
       doc.record(stroke.step());
+    }
+  },
+  // Enter places a floating block, or paints at the cursor.
+  enter() {
+    if (ui.floating) {
+      shaping.place();
+    } else {
+      commands.paintAtCursor();
+    }
+  },
+  brushBy(change) {
+    if (doc.open) {
+      setBrushSize(Math.min(MAX_BRUSH, Math.max(MIN_BRUSH, ui.brushSize + change)));
+    }
+  },
+  heightBy(change) {
+    if (doc.open) {
+      setLevel(Math.min(MAX_HEIGHT, Math.max(0, ui.level + change)));
     }
   },
   zoomIn: () => zoom.zoomIn(),
@@ -182,15 +232,27 @@ attachRouter({
     open: () => doc.open,
     // The pointer paints now: the keyboard's cursor hides until the keys
     // move it again.
+    // A floating block is moved by a drag on it, and placed by a click
+    // anywhere else.
     start(cell, alt) {
       ui.cursorShown = false;
+      if (ui.floating) {
+        if (contains(ui.floating, cell)) {
+          return new MoveDrag(ui, cell);
+        }
+        shaping.place();
+        return null;
+      }
       return (alt ? toolById("pick") : ui.tool()).start(toolContext(), cell);
     },
-    painted: () => doc.touched(),
-    finish: (stroke) => doc.record(stroke.step()),
+    // A drag that changes no cell (a selection, a move) is no edit.
+    painted: (stroke) => stroke.quiet || doc.touched(),
+    finish: (stroke) => stroke.quiet || doc.record(stroke.step()),
     cancel(stroke) {
       stroke.cancel();
-      doc.touched();
+      if (!stroke.quiet) {
+        doc.touched();
+      }
     },
   },
   orbit(yaw, pitch) {
@@ -226,12 +288,40 @@ seaBox.addEventListener("change", () => {
   }
 });
 seaBox.addEventListener("blur", () => view.draw());
+
+// Brush size takes the library's sizes only (odd, 1 to 31); painting goes
+// on with the last valid one, as for Height.
+brushBox.addEventListener("input", () => {
+  const text = brushBox.value.trim();
+  const valid = /^\d{1,2}$/.test(text) && library.brushSize(Number(text));
+  brushBox.setAttribute("aria-invalid", String(!valid));
+  if (valid) {
+    ui.brushSize = Number(text);
+    ui.announce("pointer");
+  }
+});
+// A swatch of the legend sets Height to the level it shows.
+$("legend").addEventListener("click", (event) => {
+  const swatch = event.target.closest(".swatch");
+  if (swatch && doc.open) {
+    const height = swatch.dataset.sea === "true" ? library.seaLevel() : Number(swatch.dataset.height);
+    setLevel(library.shownLevel(height, ui.reduce()));
+  }
+});
+for (const [id, act] of [["flip-left-right", () => shaping.turn(TURNS.leftRight)],
+  ["flip-top-bottom", () => shaping.turn(TURNS.topBottom)], ["turn-half", () => shaping.turn(TURNS.halfTurn)],
+  ["raise-one", () => shaping.raise(1)], ["lower-one", () => shaping.raise(-1)]]) {
+  $(id).addEventListener("click", act);
+}
 for (const radio of document.querySelectorAll('input[name="view"]')) {
   radio.addEventListener("change", () => ui.announce("view"));
 }
 $("reduce").addEventListener("change", () => ui.announce("view"));
-for (const radio of document.querySelectorAll('input[name="brush"], input[name="tool"]')) {
+for (const radio of document.querySelectorAll('input[name="brush-shape"], input[name="tool"]')) {
   radio.addEventListener("change", () => ui.announce("pointer"));
+}
+for (const radio of document.querySelectorAll('input[name="mirror"]')) {
+  radio.addEventListener("change", () => ui.announce("view"));
 }
 
 // Show 3D: the relief beside the map (below it on a narrow screen).

@@ -39,8 +39,9 @@ function hold(element, pointerId) {
 const dialogOpen = () => document.querySelector("dialog[open]") !== null;
 
 // `painting`: open() whether a map is open; start(cell, alt) starts the
-// tool there, returning its stroke or null; painted() after a stroke
-// changed cells; finish(stroke) and cancel(stroke) end it. `point(cell)`
+// tool there, returning its stroke (or drag) or null; painted(stroke) after
+// a stroke went on (paintTo(cell, shift)); finish(stroke) and
+// cancel(stroke) end it. `point(cell)`
 // shows the cell pointed at (null for none). `commands` run the keys.
 // `orbit(yaw, pitch)` and `zoom3d(factor)` move the 3D view's camera.
 export function attachRouter({ map, frame, relief, actions, zoom, painting, point, commands, orbit, zoom3d }) {
@@ -113,7 +114,7 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
       stroke = started;
       strokePointer = event.pointerId;
       hold(map, event.pointerId);
-      painting.painted();
+      painting.painted(stroke);
     }
     point(cell);
   });
@@ -142,8 +143,8 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
     const painting_ = stroke !== null && event.pointerId === strokePointer;
     if (painting_) {
       if (cell) {
-        stroke.paintTo(cell);
-        painting.painted();
+        stroke.paintTo(cell, event.shiftKey);
+        painting.painted(stroke);
       } else {
         stroke.lift();
       }
@@ -247,10 +248,12 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
     }
     const where = event.target === map ? "map" : event.target === relief ? "relief" : "page";
     for (const shortcut of SHORTCUTS) {
-      if ((shortcut.scope !== "page" && shortcut.scope !== where) || !shortcut.matches(event)) {
+      if ((shortcut.scope !== "page" && shortcut.scope !== where) || !shortcut.matches(event) ||
+        (shortcut.when && !shortcut.when(commands))) {
         continue;
       }
-      if (typing(event.target) && !primary(event)) {
+      // In a text box, keys are the text's (Ctrl+C copies text there).
+      if (typing(event.target) && (!primary(event) || shortcut.text)) {
         return;
       }
       event.preventDefault();

@@ -2,33 +2,34 @@
 // each cell at most once and is one undo step; a stroke that changes
 // nothing is none. Leaving the map stops the painting until the pointer
 // returns, and then it goes on from where it returns.
-import { CELLS, COLUMNS, ROWS, cellIndex } from "./library.js";
+import { CELLS, ROWS } from "./library.js";
 import { lineCells } from "./lines.js";
 
 export class Stroke {
   // `paintCell(column, row, start)` paints one cell (`start`: the cell the
-  // stroke began at); `size` is the brush's, an odd number of cells.
-  constructor(library, paintCell, size) {
+  // stroke began at); `brush` is { size, shape, mirror }: the library says
+  // which cells it covers, with their mirror images.
+  constructor(library, paintCell, brush) {
     this.library = library;
     this.paintCell = paintCell;
-    this.size = size;
+    this.brush = brush;
     this.oldHeights = new Map();  // cellIndex -> height before the stroke
     this.last = null;             // the last cell painted, null off the map
     this.start = null;            // the cell where the stroke began
   }
 
-  // Paints the brush around a cell, skipping the cells already painted.
+  // Paints the brush around a cell and the images of its cells, skipping
+  // the cells already painted.
   paintAround([column, row]) {
-    const half = (this.size - 1) / 2;
-    for (let c = column - half; c <= column + half; ++c) {
-      for (let r = row - half; r <= row + half; ++r) {
-        const index = cellIndex(c, r);
-        if (c < 0 || c >= COLUMNS || r < 0 || r >= ROWS || this.oldHeights.has(index)) {
-          continue;
-        }
-        this.oldHeights.set(index, this.library.heightAt(c, r));
-        this.paintCell(c, r, this.start);
+    const { size, shape, mirror } = this.brush;
+    for (const index of this.library.brushCells(shape, size, mirror, column, row)) {
+      if (this.oldHeights.has(index)) {
+        continue;
       }
+      const c = Math.floor(index / ROWS);
+      const r = index % ROWS;
+      this.oldHeights.set(index, this.library.heightAt(c, r));
+      this.paintCell(c, r, this.start);
     }
   }
 

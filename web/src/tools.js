@@ -7,11 +7,11 @@
 // and returns null. `outline` is what the map shows under the pointer: the
 // brush ("brush") or the one cell acted on ("cell"). The context holds the
 // library and the settings as they are when the tool starts: { level,
-// brush, reduce }, with fill(cell) and pick(cell) for the one-click tools.
+// brush: { size, shape, mirror }, reduce }, with fill(cell) and pick(cell)
+// for the one-click tools and select(cell) for Select, whose drag marks a
+// rectangle of cells.
+import { PAINT } from "./library.js";
 import { Stroke } from "./strokes.js";
-
-// The painting kinds of the library's paint (zrd_paint).
-const PAINT = { set: 0, raise: 1, lower: 2 };
 
 // A tool that paints each cell of a stroke once with `painter(library,
 // settings)`'s (column, row, start); `seesStart`: it looks at the map as
@@ -34,11 +34,11 @@ const paintWith = (kind) => (library, { level, reduce }) => (column, row) =>
   library.paint(column, row, kind, level, reduce);
 
 export const TOOLS = [
-  brushTool("set", "Set", "s", paintWith(PAINT.set)),
+  brushTool("set", "Set", "b", paintWith(PAINT.set)),
   brushTool("raise", "Raise", "r", paintWith(PAINT.raise)),
   brushTool("lower", "Lower", "l", paintWith(PAINT.lower)),
-  brushTool("smooth", "Smooth", "m", (library) => (column, row) => library.smooth(column, row), true),
-  brushTool("flatten", "Flatten", "t", (library) => (column, row, start) => library.flatten(column, row, start), true),
+  brushTool("smooth", "Smooth", "s", (library) => (column, row) => library.smooth(column, row), true),
+  brushTool("flatten", "Flatten", "f", (library) => (column, row, start) => library.flatten(column, row, start), true),
   {
     id: "fill", name: "Fill", key: "g", outline: "cell",
     start(context, cell) {
@@ -52,6 +52,10 @@ export const TOOLS = [
       context.pick(cell);
       return null;
     },
+  },
+  {
+    id: "select", name: "Select", key: "m", outline: "cell",
+    start: (context, cell) => context.select(cell),
   },
 ];
 

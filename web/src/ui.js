@@ -1,10 +1,12 @@
 // The view's settings and the pointer's place, apart from the document:
-// the tool and the brush, the Height to paint with, the Reduce and View
-// choices, the cell pointed at and the keyboard's cursor. Views subscribe
-// to its changes:
-//   "view"     what the map is drawn as (Reduce, View, a tool's outline)
-//   "pointer"  the cell pointed at, or the keyboard's cursor, moved
-import { COLUMNS, ROWS } from "./library.js";
+// the tool, the brush and the mirror, the Height to paint with, the Reduce
+// and View choices, the cell pointed at and the keyboard's cursor, the
+// selection and the floating block. Views subscribe to its changes:
+//   "view"       what the map is drawn as (Reduce, View, a tool's outline,
+//                the mirror's axes)
+//   "pointer"    the cell pointed at, or the keyboard's cursor, moved
+//   "selection"  the selection or the floating block changed
+import { COLUMNS, MIN_BRUSH, MIRRORS, ROWS, SHAPES } from "./library.js";
 import { TOOLS } from "./tools.js";
 
 const $ = (id) => document.getElementById(id);
@@ -17,8 +19,12 @@ export function createUi() {
     pointed: null,                     // the cell under the pointer
     cursor: [COLUMNS / 2, ROWS / 2],   // the keyboard's cell
     cursorShown: false,                // the keys moved it since the pointer last painted
+    brushSize: MIN_BRUSH,              // the last valid Brush size
+    selection: null,                   // { column, row, columns, rows }, or null
+    floating: null,                    // the floating block's place and size, or null
     tool: () => TOOLS[Number(checked("tool").value)],
-    brush: () => Number(checked("brush").value),
+    brush: () => ({ size: ui.brushSize, shape: SHAPES[checked("brush-shape").value],
+      mirror: MIRRORS[checked("mirror").value] }),
     reduce: () => $("reduce").checked,
     terrain: () => checked("view").value === "terrain",
     // What a tool sees when it starts.
@@ -36,6 +42,14 @@ export function createUi() {
     point(cell) {
       ui.pointed = cell;
       ui.announce("pointer");
+    },
+    select(rect) {
+      ui.selection = rect;
+      ui.announce("selection");
+    },
+    float(block) {
+      ui.floating = block;
+      ui.announce("selection");
     },
   };
   return ui;

@@ -3,7 +3,7 @@
 // at, the status, the legend, the unsaved mark, and the messages. It
 // follows the document's changes and the view's settings (ui.js), and
 // reaches into nothing else.
-import { COLUMNS, ROWS } from "./library.js";
+import { COLUMNS, MIRRORS, ROWS, SHAPES } from "./library.js";
 import { measure } from "./timing.js";
 
 const $ = (id) => document.getElementById(id);
@@ -40,9 +40,36 @@ export function createView(doc, ui) {
       const swatch = document.createElement("span");
       swatch.className = "swatch";
       swatch.style.background = library.legendColor(height, ui.reduce(), ui.terrain());
+      // A click on a height's swatch sets Height to the level it shows.
+      swatch.dataset.height = String(Math.max(height, 0));
+      swatch.dataset.sea = String(height < 0);
       item.append(swatch, label);
       return item;
     }));
+  }
+
+  // A rectangle of cells over the map, or hidden.
+  function cover(box, rect) {
+    box.hidden = !doc.open || rect === null;
+    if (box.hidden) {
+      return;
+    }
+    const width = canvas.clientWidth / COLUMNS;
+    const height = canvas.clientHeight / ROWS;
+    box.style.left = `${rect.column * width}px`;
+    box.style.top = `${rect.row * height}px`;
+    box.style.width = `${rect.columns * width}px`;
+    box.style.height = `${rect.rows * height}px`;
+  }
+
+  // The selection, the floating block and the mirror's axes.
+  function marks() {
+    cover($("selection"), ui.floating ? null : ui.selection);
+    cover($("floating"), ui.floating);
+    const { mirror } = ui.brush();
+    $("axis-columns").hidden = !doc.open || (mirror !== MIRRORS.x && mirror !== MIRRORS.xy);
+    $("axis-rows").hidden = !doc.open || (mirror !== MIRRORS.y && mirror !== MIRRORS.xy);
+    $("axis-centre").hidden = !doc.open || mirror !== MIRRORS.centre;
   }
 
   function outline() {
@@ -53,8 +80,10 @@ export function createView(doc, ui) {
     if (box.hidden) {
       return;
     }
-    // The brush's square, or one cell for a tool that acts on one.
-    const size = ui.tool().outline === "cell" ? 1 : ui.brush();
+    // The brush's square or circle, or one cell for a tool that acts on one.
+    const brush = ui.tool().outline === "brush";
+    const size = brush ? ui.brush().size : 1;
+    box.classList.toggle("round", brush && ui.brush().shape === SHAPES.round);
     const half = (size - 1) / 2;
     const width = canvas.clientWidth / COLUMNS;
     const height = canvas.clientHeight / ROWS;
@@ -102,7 +131,10 @@ export function createView(doc, ui) {
       return;
     }
     const start = performance.now();
-    context.putImageData(library.view(ui.reduce(), ui.terrain()), 0, 0);
+    // A floating block is drawn as it would be placed.
+    const block = ui.floating;
+    const picture = block ? library.floatingView(block.column, block.row, ui.reduce(), ui.terrain()) : null;
+    context.putImageData(picture ?? library.view(ui.reduce(), ui.terrain()), 0, 0);
     status();
     legend();
     if (document.activeElement !== $("sea-level")) {
@@ -111,6 +143,7 @@ export function createView(doc, ui) {
     }
     readout();
     outline();
+    marks();
     unsavedMark();
     // For the benchmark (web/bench): how long a redraw takes.
     measure("zrdedit-draw", start);
@@ -133,6 +166,7 @@ export function createView(doc, ui) {
   function pointer() {
     readout();
     outline();
+    marks();
   }
 
   doc.subscribe((change) => {

@@ -41,6 +41,9 @@ export function createZoom(canvas, frame, zoomed) {
     zoomOut: (x, y) => zoomTo(cell / STEP, x, y),
     // Ctrl+wheel, or a touchpad's pinch, which browsers send so: up zooms in.
     wheel: (deltaY, x, y) => zoomTo(cell * (deltaY < 0 ? STEP : 1 / STEP), x, y),
+    // The top left cell of what is in view.
+    topLeftCell: () => [Math.min(COLUMNS - 1, Math.floor(frame.scrollLeft / cell)),
+      Math.min(ROWS - 1, Math.floor(frame.scrollTop / cell))],
     // The map fills the frame.
     fit() {
       // The frame's inside, scroll bars included: once fitted it has none.

@@ -285,12 +285,14 @@ export function withHeight(map, column, row, height) {
 // ---- Acting as a user would
 
 // The centre of the element a user knows by `name`: a button's text, a
-// control's label, or an aria-label.
+// control's label, or an aria-label; in the open dialog, if one is.
 export async function centreOf(page, name) {
   return page.evaluate((wanted) => {
     const named = (element) => (element.getAttribute("aria-label") ?? element.labels?.[0]?.textContent ??
       element.textContent).trim();
-    const element = [...document.querySelectorAll("button, input, canvas, [role=dialog] button")]
+    // While a dialog is open, the page behind it is out of reach.
+    const scope = document.querySelector("dialog[open]") ?? document;
+    const element = [...scope.querySelectorAll("button, input, canvas, [role=dialog] button")]
       .find((candidate) => named(candidate) === wanted && candidate.getClientRects().length > 0);
     if (!element) {
       throw new Error(`no visible control named ${wanted}`);

@@ -56,7 +56,9 @@ for (const engine of ENGINES) {
     async function choose({ tool = "Set", brush = "1", height = null, reduce = false } = {}) {
       await click(page, tool);
       await page.evaluate((size) => {
-        document.querySelector(`input[name="brush"][value="${size}"]`).click();
+        const box = document.getElementById("brush-size");
+        box.value = size;
+        box.dispatchEvent(new Event("input", { bubbles: true }));
       }, brush);
       if (height !== null) {
         await setHeight(String(height));
@@ -486,7 +488,9 @@ for (const engine of ENGINES) {
             const { top, bottom } = document.getElementById("error").getBoundingClientRect();
             return { top, bottom, role: document.getElementById("error").getAttribute("role") };
           });
-          assert.ok(box.top >= 0 && box.bottom <= height, `the alert is in sight at ${width}x${height}: ${box.top}`);
+          // (Scrolled into sight to a fraction of a pixel.)
+          assert.ok(box.top >= 0 && box.bottom <= height + 0.5,
+            `the alert is in sight at ${width}x${height}: ${box.top}-${box.bottom}`);
           assert.equal(box.role, "alert");
           assert.deepEqual(await saved(), map, name);
         }
@@ -804,7 +808,8 @@ for (const engine of ENGINES) {
             document.getElementById("map").getBoundingClientRect().width * 128));
         };
         await focus(page, "map");
-        for (const [key, tool, cells] of [["r", "1", 5], ["g", "5", 1], ["I", "6", 1], ["m", "3", 5], ["s", "0", 5]]) {
+        for (const [key, tool, cells] of [["r", "1", 5], ["g", "5", 1], ["I", "6", 1], ["s", "3", 5], ["F", "4", 5],
+          ["l", "2", 5], ["m", "7", 1], ["b", "0", 5]]) {
           await press(page, key);
           assert.equal(await page.evaluate(() => document.querySelector('input[name="tool"]:checked').value), tool, key);
           assert.equal(await outlineCells(), cells, `the outline of ${key}'s tool`);
@@ -812,7 +817,8 @@ for (const engine of ENGINES) {
         await press(page, "?");
         const listed = await page.evaluate(() =>
           [...document.querySelectorAll("#shortcuts-list tr")].map((row) => row.textContent));
-        for (const line of ["SThe Set tool", "GThe Fill tool", "IThe Pick tool"]) {
+        for (const line of ["BThe Set tool", "RThe Raise tool", "LThe Lower tool", "SThe Smooth tool", "FThe Flatten tool",
+          "GThe Fill tool", "IThe Pick tool", "MThe Select tool"]) {
           assert.ok(listed.includes(line), `${line} is listed`);
         }
         await press(page, "Escape");
@@ -870,7 +876,7 @@ for (const engine of ENGINES) {
         }));
       }
       for (const name of ["Import picture", "Save map", "Save picture", "Undo", "Reduce to sea level", "Height",
-        "Set", "1", "Map"]) {
+        "Set", "Brush size", "Square", "None", "Flip left to right", "Map"]) {
         assert.ok(reached.has(name), `${name} is reached with Tab (reached: ${[...reached].join(", ")})`);
       }
       await focus(page, "map");

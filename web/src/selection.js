@@ -1,0 +1,209 @@
+// The selection and the floating block: rectangles of cells, { column,
+// row, columns, rows }. The Select tool drags a selection; Ctrl+C, Ctrl+X
+// and Delete act on it; Ctrl+V lifts the copy up as a floating block, drawn
+// over the map until it is placed (one step) or cancelled; the flips, the
+// half turn, Raise by one and Lower by one act on the floating block, or
+// else on the selection, or else on the whole map. The library holds the
+// copied levels and the floating block, and every rule of what happens to
+// the cells.
+import { COLUMNS, PAINT, ROWS } from "./library.js";
+import { stepBetween } from "./strokes.js";
+import { measure } from "./timing.js";
+
+export const wholeMap = () => ({ column: 0, row: 0, columns: COLUMNS, rows: ROWS });
+
+// The part of a rectangle on the map, or null when none of it is.
+export function onMap({ column, row, columns, rows }) {
+  const left = Math.max(column, 0);
+  const top = Math.max(row, 0);
+  const right = Math.min(column + columns, COLUMNS);
+  const bottom = Math.min(row + rows, ROWS);
+  return left < right && top < bottom ? { column: left, row: top, columns: right - left, rows: bottom - top } : null;
+}
+
+export const contains = ({ column, row, columns, rows }, [c, r]) =>
+  c >= column && c < column + columns && r >= row && r < row + rows;
+
+// The rectangle from one cell to another, both in it. `square`: as many
+// rows as columns, the larger of the two, from `from` towards `to`, as far
+// as the map goes.
+export function rectBetween([fromColumn, fromRow], [toColumn, toRow], square = false) {
+  let columns = toColumn - fromColumn;
+  let rows = toRow - fromRow;
+  if (square) {
+    const room = Math.min(columns < 0 ? fromColumn : COLUMNS - 1 - fromColumn, rows < 0 ? fromRow : ROWS - 1 - fromRow);
+    const side = Math.min(Math.max(Math.abs(columns), Math.abs(rows)), room);
+    columns = Math.sign(columns || 1) * side;
+    rows = Math.sign(rows || 1) * side;
+  }
+  return {
+    column: Math.min(fromColumn, fromColumn + columns), row: Math.min(fromRow, fromRow + rows),
+    columns: Math.abs(columns) + 1, rows: Math.abs(rows) + 1,
+  };
+}
+
+// A floating block moved by (columns, rows): it may hang over the map's
+// edges, but one of its cells at least stays on the map.
+export function moved(block, columns, rows) {
+  return {
+    ...block,
+    column: Math.min(COLUMNS - 1, Math.max(1 - block.columns, block.column + columns)),
+    row: Math.min(ROWS - 1, Math.max(1 - block.rows, block.row + rows)),
+  };
+}
+
+// Drags that the router runs as it runs a stroke, but which change no cell
+// (`quiet`): the Select tool's rectangle (Shift: square), and the floating
+// block moved by the pointer.
+export class SelectDrag {
+  constructor(ui, from) {
+    this.quiet = true;
+    this.ui = ui;
+    this.from = from;
+    this.before = ui.selection;
+    ui.select(rectBetween(from, from));
+  }
+
+  paintTo(cell, square = false) {
+    this.ui.select(rectBetween(this.from, cell, square));
+  }
+
+  lift() {}
+
+  cancel() {
+    this.ui.select(this.before);
+  }
+
+  step() {
+    return null;
+  }
+}
+
+export class MoveDrag {
+  constructor(ui, from) {
+    this.quiet = true;
+    this.ui = ui;
+    this.from = from;
+    this.origin = ui.floating;
+  }
+
+  paintTo([column, row]) {
+    this.ui.float(moved(this.origin, column - this.from[0], row - this.from[1]));
+  }
+
+  lift() {}
+
+  cancel() {
+    this.ui.float(this.origin);
+  }
+
+  step() {
+    return null;
+  }
+}
+
+// The commands of the selection's keys and buttons. `idle()`: no other
+// action runs and a map is open; `topLeft()`: the top left cell in view;
+// `drawn()`: draws the map at once.
+export function selectionCommands({ library, doc, ui, idle, topLeft, drawn }) {
+  const reduce = () => ui.reduce();
+  // A change of the map's cells as one step, drawn at once.
+  function change(act) {
+    const start = performance.now();
+    const before = library.heights();
+    act();
+    doc.record(stepBetween(before, library.heights()));
+    drawn();
+    // For the benchmark (web/bench): a change of a block, to the drawn map.
+    measure("zrdedit-block", start);
+  }
+  const target = () => ui.selection ?? wholeMap();
+
+  const commands = {
+    selectAll() {
+      if (idle()) {
+        ui.select(wholeMap());
+      }
+    },
+    // Escape: the floating block is cancelled, or else the selection dropped.
+    escape() {
+      if (!idle()) {
+        return;
+      }
+      if (ui.floating) {
+        ui.float(null);
+      } else {
+        ui.select(null);
+      }
+    },
+    copy() {
+      if (idle() && ui.selection) {
+        library.copy(ui.selection, reduce());
+      }
+    },
+    // Copies, then sets the cells to level 0 of the view.
+    cut() {
+      if (idle() && ui.selection && library.copy(ui.selection, reduce())) {
+        change(() => library.paintCells(ui.selection, PAINT.set, 0, reduce()));
+      }
+    },
+    // Delete: the selected cells as Set paints them with Height.
+    erase() {
+      if (idle() && ui.selection) {
+        change(() => library.paintCells(ui.selection, PAINT.set, ui.level, reduce()));
+      }
+    },
+    // The copy floats at the selection, or at the top left cell in view. A
+    // block floating already is placed first.
+    paste() {
+      if (!idle()) {
+        return;
+      }
+      commands.place();
+      const size = library.floatCopy();
+      if (size) {
+        const [column, row] = ui.selection ? [ui.selection.column, ui.selection.row] : topLeft();
+        ui.float({ column, row, ...size });
+      }
+    },
+    // The floating block's levels go into the map, as one step; it becomes
+    // the selection (its part on the map).
+    place() {
+      const block = ui.floating;
+      if (!idle() || !block) {
+        return;
+      }
+      ui.floating = null;
+      ui.selection = onMap(block);
+      change(() => library.placeFloating(block.column, block.row, reduce()));
+      ui.announce("selection");
+    },
+    moveFloating(columns, rows) {
+      if (idle() && ui.floating) {
+        ui.float(moved(ui.floating, columns, rows));
+      }
+    },
+    // A flip or the half turn (TURNS) of the floating block, the selection
+    // or the whole map.
+    turn(turn) {
+      if (!idle()) {
+        return;
+      }
+      if (ui.floating) {
+        const start = performance.now();
+        library.turnFloating(turn);
+        ui.announce("selection");
+        measure("zrdedit-block", start);
+      } else {
+        change(() => library.turnCells(target(), turn, reduce()));
+      }
+    },
+    // Raise by one (1) or Lower by one (-1), the selection or the whole map.
+    raise(by) {
+      if (idle()) {
+        change(() => library.paintCells(target(), by > 0 ? PAINT.raise : PAINT.lower, 0, reduce()));
+      }
+    },
+  };
+  return commands;
+}

@@ -1,0 +1,47 @@
+// The selection's rectangles without a browser: a drag's rectangle, square
+// with Shift and kept on the map; a floating block's moves; what lies on
+// the map.
+import assert from "node:assert/strict";
+import { before, test } from "node:test";
+
+import { createLibrary } from "../src/library.js";
+import { contains, moved, onMap, rectBetween } from "../src/selection.js";
+
+before(() => {
+  const shape = { _zrd_map_columns: 128, _zrd_map_rows: 64, _zrd_max_height: 31, _zrd_max_sea_level: 255 };
+  createLibrary(new Proxy({}, { get: (_, name) => () => shape[name] ?? 0 }));
+});
+
+const rect = (column, row, columns, rows) => ({ column, row, columns, rows });
+
+test("a drag selects the cells from where it began to where it is, both in, either way", () => {
+  const cases = [
+    [[10, 5], [10, 5], false, rect(10, 5, 1, 1)],
+    [[10, 5], [13, 7], false, rect(10, 5, 4, 3)],
+    [[13, 7], [10, 5], false, rect(10, 5, 4, 3)],
+    [[0, 63], [127, 0], false, rect(0, 0, 128, 64)],
+    // Square: the larger side, towards the pointer.
+    [[10, 5], [13, 7], true, rect(10, 5, 4, 4)],
+    [[10, 5], [8, 15], true, rect(0, 5, 11, 11)],
+    [[20, 20], [20, 20], true, rect(20, 20, 1, 1)],
+    // Square at the map's edge: as large as the map lets it be.
+    [[120, 10], [127, 40], true, rect(120, 10, 8, 8)],
+    [[5, 60], [40, 2], true, rect(5, 2, 59, 59)],
+  ];
+  for (const [from, to, square, expected] of cases) {
+    assert.deepEqual(rectBetween(from, to, square), expected, `${from} to ${to}${square ? ", square" : ""}`);
+  }
+});
+
+test("a floating block moves by cells and keeps one on the map; its part on the map", () => {
+  const block = rect(10, 10, 4, 3);
+  assert.deepEqual(moved(block, 5, -2), rect(15, 8, 4, 3));
+  assert.deepEqual(moved(block, -100, -100), rect(-3, -2, 4, 3), "one cell still on the map");
+  assert.deepEqual(moved(block, 500, 500), rect(127, 63, 4, 3));
+  assert.deepEqual(onMap(rect(126, 62, 4, 3)), rect(126, 62, 2, 2));
+  assert.deepEqual(onMap(rect(-3, -2, 4, 3)), rect(0, 0, 1, 1));
+  assert.equal(onMap(rect(128, 0, 4, 3)), null);
+  assert.equal(contains(block, [13, 12]), true);
+  assert.equal(contains(block, [14, 12]), false);
+  assert.equal(contains(block, [10, 9]), false);
+});
