@@ -27,9 +27,13 @@ const max = (values) => Math.max(...values);
 const ms = (value) => `${value.toFixed(2)} ms`;
 const draws = (page) => page.evaluate(() => (window.measures["zrdedit-draw"] ?? []).slice());
 
-async function chooseBrush(page) {
+async function chooseBrush(page, size = 5) {
   await click(page, "Raise");
-  await page.evaluate(() => document.querySelector('input[name="brush"][value="5"]').click());
+  await page.evaluate((wanted) => {
+    const box = document.getElementById("brush-size");
+    box.value = String(wanted);
+    box.dispatchEvent(new Event("input", { bubbles: true }));
+  }, size);
 }
 
 const browser = await launch("chromium");
@@ -251,9 +255,17 @@ try {
   });
   // Two strokes of 100 steps: the first in the page pays for what is done
   // once (the unsaved mark appears, the engine compiles what runs hot), so
-  // the budget is held by the second; the first is reported beside it.
+  // the budget is held by the second; the first is reported beside it. A
+  // third in the Terrain view, with a round brush of 31 and all four
+  // mirrors: up to 4 x 749 cells a step.
   const strokes3d = [];
-  for (const top of [20, 40]) {
+  for (const top of [20, 40, 30]) {
+    if (strokes3d.length === 2) {
+      await click(view3d, "Terrain");
+      await click(view3d, "Round");
+      await click(view3d, "All four quarters");
+      await chooseBrush(view3d, 31);
+    }
     const from = await cellPoint(view3d, 30, top);
     await view3d.mouse.move(from.x, from.y);
     await view3d.mouse.down();
@@ -269,6 +281,28 @@ try {
       return { redraws, latencies };
     }));
   }
+  // A whole-map selection placed, and flipped, from the key or the click
+  // to the drawn map.
+  await view3d.evaluate(() => {
+    delete window.measures["zrdedit-block"];
+  });
+  await view3d.keyboard.down("Control");
+  await view3d.keyboard.press("a");
+  await view3d.keyboard.press("c");
+  await view3d.keyboard.up("Control");
+  for (let i = 0; i < 20; ++i) {
+    await view3d.keyboard.down("Control");
+    await view3d.keyboard.press("v");
+    await view3d.keyboard.up("Control");
+    await view3d.keyboard.press("Enter");
+    await nextFrame(view3d);
+  }
+  const places = await view3d.evaluate(() => window.measures["zrdedit-block"].splice(0));
+  for (let i = 0; i < 20; ++i) {
+    await click(view3d, i % 2 === 0 ? "Flip left to right" : "Turn half round");
+    await nextFrame(view3d);
+  }
+  const flips = await view3d.evaluate(() => window.measures["zrdedit-block"].splice(0));
   const fps = await view3d.evaluate(async () => {
     const relief = document.getElementById("relief");
     relief.focus();
@@ -318,13 +352,20 @@ try {
     `(target <= 16 ms): ${verdict(max(fills), 16)}`);
   console.log(`3D view (${size3d.join(" x ")}): open it, median / max ${ms(median(opens3d))} / ` +
     `${ms(max(opens3d))} (target <= 100 ms): ${verdict(max(opens3d), 100)}`);
-  const [first3d, steady3d] = strokes3d;
+  const [first3d, steady3d, mirrored3d] = strokes3d;
   console.log(`3D view: redraw after a brush step, to the 3D picture, median / max ${ms(median(steady3d.redraws))} / ` +
     `${ms(max(steady3d.redraws))} (target <= 33 ms): ${verdict(max(steady3d.redraws), 33)}`);
   console.log(`3D view: the same in the page's first stroke, median / max ${ms(median(first3d.redraws))} / ` +
     `${ms(max(first3d.redraws))}`);
   console.log(`3D view: pointer event to the 3D picture, median / max ${ms(median(steady3d.latencies))} / ` +
     `${ms(max(steady3d.latencies))} (includes the wait for the next frame)`);
+  console.log(`Terrain view with 3D: a step of a round brush of 31 with all four mirrors, to the 3D picture, ` +
+    `median / max ${ms(median(mirrored3d.redraws))} / ${ms(max(mirrored3d.redraws))} (target <= 16 ms): median ` +
+    `${verdict(median(mirrored3d.redraws), 16)}, max ${verdict(max(mirrored3d.redraws), 16)}`);
+  console.log(`A whole-map selection placed, to the drawn map, median / max ${ms(median(places))} / ` +
+    `${ms(max(places))} (target <= 16 ms): ${verdict(max(places), 16)}`);
+  console.log(`A whole-map selection flipped or turned, to the drawn map, median / max ${ms(median(flips))} / ` +
+    `${ms(max(flips))} (target <= 16 ms): ${verdict(max(flips), 16)}`);
   console.log(`3D view: orbiting ${fps.toFixed(1)} frames per second (target >= 30): ${fps >= 30 ? "met" : "MISSED"}`);
   console.log(`(${OPENS} opens, ${stepDraws.length} redraws, ${latencies.length} brush steps, ` +
     `${bigDraws.length} redraws on the 20 MB map)`);
