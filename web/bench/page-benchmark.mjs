@@ -265,6 +265,22 @@ try {
       await click(view3d, "Round");
       await click(view3d, "All four quarters");
       await chooseBrush(view3d, 31);
+      // The page's own part of a step: the pointer event's handling (the
+      // cells painted), from the first listener to the last.
+      await view3d.evaluate(() => {
+        delete window.measures["zrdedit-draw"];
+        window.handling = [];
+        window.addEventListener("pointermove", (event) => {
+          if (event.buttons === 1) {
+            window.handlingStart = performance.now();
+          }
+        }, { capture: true });
+        window.addEventListener("pointermove", (event) => {
+          if (event.buttons === 1) {
+            window.handling.push(performance.now() - window.handlingStart);
+          }
+        });
+      });
     }
     const from = await cellPoint(view3d, 30, top);
     await view3d.mouse.move(from.x, from.y);
@@ -281,6 +297,8 @@ try {
       return { redraws, latencies };
     }));
   }
+  const [handling, mirroredDraws] = await view3d.evaluate(() => [window.handling,
+    window.measures["zrdedit-draw"] ?? []]);
   // A whole-map selection placed, and flipped, from the key or the click
   // to the drawn map.
   await view3d.evaluate(() => {
@@ -362,6 +380,8 @@ try {
   console.log(`Terrain view with 3D: a step of a round brush of 31 with all four mirrors, to the 3D picture, ` +
     `median / max ${ms(median(mirrored3d.redraws))} / ${ms(max(mirrored3d.redraws))} (target <= 16 ms): median ` +
     `${verdict(median(mirrored3d.redraws), 16)}, max ${verdict(max(mirrored3d.redraws), 16)}`);
+  console.log(`  of which the page's own: painting the step, median / max ${ms(median(handling))} / ` +
+    `${ms(max(handling))}; the map's redraw ${ms(median(mirroredDraws))} / ${ms(max(mirroredDraws))}`);
   console.log(`A whole-map selection placed, to the drawn map, median / max ${ms(median(places))} / ` +
     `${ms(max(places))} (target <= 16 ms): ${verdict(max(places), 16)}`);
   console.log(`A whole-map selection flipped or turned, to the drawn map, median / max ${ms(median(flips))} / ` +
