@@ -14,6 +14,12 @@ std::size_t GridIndex(int column, int row)
     return static_cast<std::size_t>(column) * kMapRows + static_cast<std::size_t>(row);
 }
 
+// Cell (c, r) of a block of `rows` rows.
+std::size_t BlockIndex(int column, int row, int rows)
+{
+    return static_cast<std::size_t>(column) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
+}
+
 bool OnTheMap(int column, int row) { return column >= 0 && column < kMapColumns && row >= 0 && row < kMapRows; }
 
 bool ValidSize(int size) { return size >= kMinBrushSize && size <= kMaxBrushSize && size % 2 == 1; }
@@ -87,7 +93,7 @@ void CopyLevels(const TerrainMap& map, const CellRect& rect, bool reduce, LevelB
     const int seaLevel = map.SeaLevel();
     for (int c = 0; c < cells.columns; ++c) {
         for (int r = 0; r < cells.rows; ++r) {
-            block.levels[static_cast<std::size_t>(c * cells.rows + r)] =
+            block.levels[BlockIndex(c, r, cells.rows)] =
                 static_cast<std::uint8_t>(ShownLevel(map.HeightAt(cells.column + c, cells.row + r), seaLevel, reduce));
         }
     }
@@ -127,7 +133,7 @@ int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, b
             }
             const int oldHeight = map.HeightAt(column + c, row + r);
             const int height = PaintedHeight(oldHeight, seaLevel, reduce, PaintTool::kSet,
-                                             block.levels[static_cast<std::size_t>(c * block.rows + r)]);
+                                             block.levels[BlockIndex(c, r, block.rows)]);
             if (height != oldHeight) {
                 map.SetHeight(column + c, row + r, height);
                 ++changed;

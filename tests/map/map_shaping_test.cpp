@@ -170,6 +170,10 @@ Grid HeightsOf(const TerrainMap& map)
 }
 
 int& At(Grid& grid, int column, int row) { return grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]; }
+int HeightIn(const Grid& grid, int column, int row)
+{
+    return grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+}
 
 void Take(TerrainMap& map, const Bytes& bytes) { ASSERT_EQ(map.Assign(bytes.data(), bytes.size()), MapResult::kOk); }
 
@@ -368,10 +372,10 @@ TEST(BlockTest, PlacedLevelsLandAsPaintingSetsThemAndOffTheMapAreDropped)
             int changes = 0;
             for (int c = 0; c < 5; ++c) {
                 for (int r = 0; r < 6; ++r) {
-                    const int source = before[static_cast<std::size_t>(3 + c)][static_cast<std::size_t>(4 + r)];
+                    const int source = HeightIn(before, 3 + c, 4 + r);
                     // The level the copy holds, in the view it was copied in.
                     const int level = reduce ? std::max(source - kSea, 0) : source;
-                    ASSERT_EQ(block.levels[static_cast<std::size_t>(c * 6 + r)], level);
+                    ASSERT_EQ(block.levels[static_cast<std::size_t>(c) * 6 + static_cast<std::size_t>(r)], level);
                     const int tc = column + c;
                     const int tr = row + r;
                     if (tc < 0 || tc > 127 || tr < 0 || tr > 63) {
