@@ -94,6 +94,13 @@ doc.subscribe((change) => {
   enableControls();
   if (change === "opened") {
     zoom.fit();
+    // Another map: what was selected or floats belonged to the one before
+    // (the copy stays, to be pasted here).
+    if (ui.selection || ui.floating) {
+      ui.selection = null;
+      ui.floating = null;
+      ui.announce("selection");
+    }
   }
 });
 
@@ -176,7 +183,7 @@ const commands = {
       return;
     }
     const stroke = ui.tool().start(toolContext(), ui.cursor);
-    if (stroke) {
+    if (stroke && !stroke.quiet) {
       doc.record(stroke.step());
     }
   },

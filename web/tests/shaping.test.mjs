@@ -370,7 +370,21 @@ for (const engine of ENGINES) {
       assert.deepEqual(await markCells("selection"), [40, 10, 11, 11]);
       await ctrl("a");
       assert.deepEqual(await markCells("selection"), [0, 0, 128, 64]);
-      await press(page, "Escape");
+
+      // Another map drops the selection and a floating block, and the copy
+      // stays to be pasted there.
+      await ctrl("v");
+      await openMap(page, flatMap(2, 4), "other.zrd");
+      assert.equal(await markCells("floating"), null);
+      assert.equal(await markCells("selection"), null);
+      await focus(page, "map");
+      await ctrl("v");
+      await press(page, "Enter");
+      const other = grid(flatMap(2, 4));
+      copied.forEach((column, c) => column.forEach((height, r) => {
+        other[c][r] = height;
+      }));
+      assertHeights(await saved(), other, "pasted into another map");
     });
 
     test("flips, the half turn, Raise by one and Lower by one act on the block, the selection or the map; " +
