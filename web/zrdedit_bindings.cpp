@@ -208,7 +208,7 @@ EMSCRIPTEN_KEEPALIVE int zrd_new_map(int flat, double seed, int land, int rough,
     if (flat != 0) {
         return GenerateFlat(height, sea, newMap);
     }
-    if (!(seed >= 0 && seed <= 4294967295.0) || mirror < 0 || mirror > static_cast<int>(Mirror::kCentre)) {
+    if (!(seed >= 0 && seed <= 4294967295.0) || !ValidMirror(mirror)) {
         return -1;
     }
     TerrainSettings settings;
