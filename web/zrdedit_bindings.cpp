@@ -14,7 +14,12 @@
 #include <limits>
 #include <new>
 
+#ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#else
+// Built natively for the tests, which run it under the sanitizers.
+#define EMSCRIPTEN_KEEPALIVE
+#endif
 
 #include <zrdconv/bitmap_writer.h>
 #include <zrdconv/file_kind.h>
@@ -34,62 +39,70 @@ namespace {
 
 using namespace zrdconv;
 
-TerrainMap* editedMap = nullptr;
-std::uint8_t raster[kRasterSize];
-std::uint8_t view[kRasterSize * 4];  // RGBA, the top line first
-std::uint8_t relief[kRasterSize * 4];  // the 3D view's cells: colour and level
-HeightGrid strokeStart;  // the heights as the stroke in progress began
-std::uint8_t* bitmap = nullptr;
-std::size_t bitmapSize = 0;
-char message[messages::kLineSize] = "";
-FittedGrays fitted;  // the picture being imported, fitted to the map
-std::uint32_t fittedWidth = 0;
-std::uint32_t fittedHeight = 0;
-TerrainMap* preview = nullptr;  // what importing it would make of the map
-std::uint16_t brushCells[kMapCells];  // the cells of the last brush asked for
-LevelBlock clipboard;  // the levels copied
-LevelBlock floating;   // the pasted levels, until they are placed
+// Everything the page's calls keep between them.
+struct PageState {
+    TerrainMap* map = nullptr;  // the map being edited
+    std::uint8_t raster[kRasterSize];
+    std::uint8_t view[kRasterSize * 4];    // RGBA, the top line first
+    std::uint8_t relief[kRasterSize * 4];  // the 3D view's cells: colour and level
+    std::uint8_t heights[kMapCells];       // zrd_heights()
+    HeightGrid strokeStart;  // the heights as the stroke in progress began
+    std::uint8_t* bitmap = nullptr;
+    std::size_t bitmapSize = 0;
+    char message[messages::kLineSize] = "";
+    FittedGrays fitted;  // the picture being imported, fitted to the map
+    std::uint32_t fittedWidth = 0;
+    std::uint32_t fittedHeight = 0;
+    TerrainMap* preview = nullptr;  // a map drawn aside: a preview, a kept map
+    std::uint8_t newMap[kMapImageSize];    // New map's, until it is opened
+    std::uint16_t brushCells[kMapCells];  // the cells of the last brush asked for
+    LevelBlock clipboard;  // the levels copied
+    LevelBlock floating;   // the pasted levels, until they are placed
+};
+PageState page;
 
-// Whether a mirror's, a brush shape's, a paint tool's or a turn's number is
-// one of them.
-bool ValidMirror(int mirror) { return mirror >= 0 && mirror <= static_cast<int>(Mirror::kCentre); }
+// Whether a brush shape's, a paint tool's or a turn's number is one of
+// them (a mirror's: ValidMirror).
 bool ValidShape(int shape) { return shape == 0 || shape == 1; }
 bool ValidTool(int tool) { return tool >= 0 && tool <= static_cast<int>(PaintTool::kLower); }
 bool ValidTurn(int turn) { return turn >= 0 && turn <= static_cast<int>(BlockTurn::kHalfTurn); }
 
-// The preview map: the open map as it is, or null when memory for it
-// cannot be had.
-TerrainMap* PreviewOfMap()
+// The map drawn aside, made of `size` bytes of a map (as zrd_load takes
+// them), or null when memory for it cannot be had.
+TerrainMap* PreviewOf(const std::uint8_t* bytes, std::size_t size)
 {
-    if (preview == nullptr) {
-        preview = new (std::nothrow) TerrainMap;
+    if (page.preview == nullptr) {
+        page.preview = new (std::nothrow) TerrainMap;
     }
-    if (preview == nullptr || preview->Assign(editedMap->Bytes(), kMapImageSize) != MapResult::kOk) {
+    if (page.preview == nullptr || page.preview->Assign(bytes, size) != MapResult::kOk) {
         return nullptr;
     }
-    return preview;
+    return page.preview;
 }
 
-// Whether a cell is on the map: every call that names a cell checks it,
-// and does nothing (or answers -1) for one off the map.
-bool Inside(int column, int row) { return column >= 0 && column < kMapColumns && row >= 0 && row < kMapRows; }
+// Every call that names a cell checks that it is on the map (CellOnMap),
+// and does nothing (or answers -1) for one off it.
 
 // A message without the newline that ends the commands' lines.
 void SetMessage(const char* line)
 {
-    (void)std::snprintf(message, sizeof message, "%s", line);
-    const std::size_t length = std::strlen(message);
-    if (length > 0 && message[length - 1] == '\n') {
-        message[length - 1] = '\0';
+    (void)std::snprintf(page.message, sizeof page.message, "%s", line);
+    const std::size_t length = std::strlen(page.message);
+    if (length > 0 && page.message[length - 1] == '\n') {
+        page.message[length - 1] = '\0';
     }
 }
 
 // The page's reader of the picture being fitted (Module.readPicture, set
 // by the page's worker): the next bytes, at most `count`, at `out`; how
 // many, or -1 for a read error.
+#ifdef __EMSCRIPTEN__
 EM_JS(std::ptrdiff_t, ReadPagePicture, (std::uint8_t* out, std::size_t count), {
     return Module.readPicture(out, count);
 });
+#else
+std::ptrdiff_t ReadPagePicture(std::uint8_t* /*out*/, std::size_t /*count*/) { return -1; }
+#endif
 
 std::ptrdiff_t ReadPicturePiece(void* /*context*/, std::uint8_t* out, std::size_t count)
 {
@@ -100,14 +113,14 @@ std::ptrdiff_t ReadPicturePiece(void* /*context*/, std::uint8_t* out, std::size_
 int TakeFit(const PictureStatus& picture)
 {
     if (picture.result != PictureResult::kOk) {
-        char line[sizeof message];
+        char line[sizeof page.message];
         messages::PictureErrorLine(picture, line, sizeof line);
         SetMessage(line);
-        fittedWidth = fittedHeight = 0;
+        page.fittedWidth = page.fittedHeight = 0;
         return -1;
     }
-    fittedWidth = picture.width;
-    fittedHeight = picture.height;
+    page.fittedWidth = picture.width;
+    page.fittedHeight = picture.height;
     return 0;
 }
 
@@ -129,14 +142,14 @@ EMSCRIPTEN_KEEPALIVE double zrd_max_map_size() { return static_cast<double>(kMax
 // with zrd_message() set; the map before stays then.
 EMSCRIPTEN_KEEPALIVE int zrd_load(const std::uint8_t* data, std::size_t size)
 {
-    if (editedMap == nullptr) {
-        editedMap = new (std::nothrow) TerrainMap;
-        if (editedMap == nullptr) {
+    if (page.map == nullptr) {
+        page.map = new (std::nothrow) TerrainMap;
+        if (page.map == nullptr) {
             SetMessage(messages::kNoMemory);
             return -1;
         }
     }
-    switch (editedMap->Assign(data, size)) {
+    switch (page.map->Assign(data, size)) {
     case MapResult::kOk: return 0;
     case MapResult::kNoMemory: SetMessage(messages::kNoMemory); return -1;
     default: SetMessage(messages::kCannotOpenMap); return -1;
@@ -157,14 +170,14 @@ EMSCRIPTEN_KEEPALIVE int zrd_no_memory()
     return -1;
 }
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_map_data() { return editedMap->Bytes(); }
-EMSCRIPTEN_KEEPALIVE std::size_t zrd_map_size() { return editedMap->Size(); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_map_data() { return page.map->Bytes(); }
+EMSCRIPTEN_KEEPALIVE std::size_t zrd_map_size() { return page.map->Size(); }
 
 // What ZRDCONV reports: the gray of the sea level in that view.
-EMSCRIPTEN_KEEPALIVE int zrd_sea_level_gray(int reduce) { return SeaLevelGray(*editedMap, reduce != 0); }
+EMSCRIPTEN_KEEPALIVE int zrd_sea_level_gray(int reduce) { return SeaLevelGray(*page.map, reduce != 0); }
 
 // The map's sea-level byte, 0-255.
-EMSCRIPTEN_KEEPALIVE int zrd_sea_level() { return editedMap->SeaLevel(); }
+EMSCRIPTEN_KEEPALIVE int zrd_sea_level() { return page.map->SeaLevel(); }
 
 // The size of a whole map image; a file of another size is read as
 // ZRDPATCH reads it (extended with zeros, or its tail kept).
@@ -175,24 +188,24 @@ EMSCRIPTEN_KEEPALIVE double zrd_map_image_size() { return static_cast<double>(kM
 static const std::uint8_t* ViewOf(const TerrainMap& map, int reduce, int terrain)
 {
     if (terrain != 0) {
-        BuildTerrainView(map, reduce != 0, view);
-        return view;
+        BuildTerrainView(map, reduce != 0, page.view);
+        return page.view;
     }
-    BuildGrayRaster(map, reduce != 0, raster);
-    std::uint8_t* out = view;
+    BuildGrayRaster(map, reduce != 0, page.raster);
+    std::uint8_t* out = page.view;
     for (int line = 0; line < kRasterHeight; ++line) {
-        const std::uint8_t* in = raster + static_cast<std::size_t>(kRasterHeight - 1 - line) * kRasterWidth;
+        const std::uint8_t* in = page.raster + static_cast<std::size_t>(kRasterHeight - 1 - line) * kRasterWidth;
         for (int column = 0; column < kRasterWidth; ++column, out += 4) {
             out[0] = out[1] = out[2] = in[column];
             out[3] = 255;
         }
     }
-    return view;
+    return page.view;
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
 {
-    return ViewOf(*editedMap, reduce, terrain);
+    return ViewOf(*page.map, reduce, terrain);
 }
 
 // A new map, as ZRDGEN makes it: generated terrain from `seed` (a whole
@@ -201,14 +214,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
 // `height`. It is made aside, for zrd_new_map_view to show and
 // zrd_take_new_map to open. Returns the cells above the sea, or -1 for a
 // value out of its range.
-static std::uint8_t newMap[kMapImageSize];
-
 EMSCRIPTEN_KEEPALIVE int zrd_new_map(int flat, double seed, int land, int rough, int sea, int mirror, int height)
 {
     if (flat != 0) {
-        return GenerateFlat(height, sea, newMap);
+        return GenerateFlat(height, sea, page.newMap);
     }
-    if (!(seed >= 0 && seed <= 4294967295.0) || !ValidMirror(mirror)) {
+    if (!(seed >= 0 && seed <= static_cast<double>(kMaxSeed)) || !ValidMirror(mirror)) {
         return -1;
     }
     TerrainSettings settings;
@@ -217,27 +228,24 @@ EMSCRIPTEN_KEEPALIVE int zrd_new_map(int flat, double seed, int land, int rough,
     settings.roughness = rough;
     settings.seaLevel = sea;
     settings.mirror = static_cast<Mirror>(mirror);
-    return GenerateTerrain(settings, newMap);
+    return GenerateTerrain(settings, page.newMap);
 }
 
 // The new map in the view zrd_view gives of the open one; null when there
 // is no memory for it.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_new_map_view(int reduce, int terrain)
 {
-    if (preview == nullptr) {
-        preview = new (std::nothrow) TerrainMap;
-    }
-    if (preview == nullptr || preview->Assign(newMap, kMapImageSize) != MapResult::kOk) {
-        return nullptr;
-    }
-    return ViewOf(*preview, reduce, terrain);
+    const TerrainMap* const made = PreviewOf(page.newMap, kMapImageSize);
+    return made != nullptr ? ViewOf(*made, reduce, terrain) : nullptr;
 }
 
 // Opens the new map in place of the open one: 0, or -1 with ZRDPATCH's
 // message when memory for it cannot be had.
-EMSCRIPTEN_KEEPALIVE int zrd_take_new_map() { return zrd_load(newMap, kMapImageSize); }
+EMSCRIPTEN_KEEPALIVE int zrd_take_new_map() { return zrd_load(page.newMap, kMapImageSize); }
 
 // The ranges of the new map's settings.
+EMSCRIPTEN_KEEPALIVE double zrd_max_seed() { return static_cast<double>(kMaxSeed); }
+EMSCRIPTEN_KEEPALIVE int zrd_max_land_percent() { return kMaxLandPercent; }
 EMSCRIPTEN_KEEPALIVE int zrd_min_roughness() { return kMinRoughness; }
 EMSCRIPTEN_KEEPALIVE int zrd_max_roughness() { return kMaxRoughness; }
 EMSCRIPTEN_KEEPALIVE int zrd_max_new_sea_level() { return kMaxGeneratedSeaLevel; }
@@ -247,13 +255,8 @@ EMSCRIPTEN_KEEPALIVE int zrd_max_new_sea_level() { return kMaxGeneratedSeaLevel;
 // browser keeps. Null when the bytes cannot be taken (no memory).
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view_of(const std::uint8_t* data, std::size_t size, int reduce, int terrain)
 {
-    if (preview == nullptr) {
-        preview = new (std::nothrow) TerrainMap;
-    }
-    if (preview == nullptr || preview->Assign(data, std::min(size, kMapImageSize)) != MapResult::kOk) {
-        return nullptr;
-    }
-    return ViewOf(*preview, reduce, terrain);
+    const TerrainMap* const kept = PreviewOf(data, std::min(size, kMapImageSize));
+    return kept != nullptr ? ViewOf(*kept, reduce, terrain) : nullptr;
 }
 
 // The 3D view's cells, the top line first: each cell's colour (red,
@@ -261,21 +264,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view_of(const std::uint8_t* data, s
 // reduce.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_relief(int reduce)
 {
-    BuildRelief(*editedMap, reduce != 0, relief);
-    return relief;
+    BuildRelief(*page.map, reduce != 0, page.relief);
+    return page.relief;
 }
 
 // The legend's colour, as 0xRRGGBB, of a height (0-31) or of the sea (-1)
 // in the gray view (0) or the terrain view (1).
 EMSCRIPTEN_KEEPALIVE int zrd_legend_color(int height, int reduce, int terrain)
 {
-    const int seaLevel = editedMap->SeaLevel();
+    const int seaLevel = page.map->SeaLevel();
     Rgb color;
     if (terrain != 0) {
         color = TerrainColor(height < 0 ? std::min(seaLevel, static_cast<int>(kMaxHeight)) : height, seaLevel,
                              reduce != 0);
     } else {
-        const int gray = height < 0 ? std::min(SeaLevelGray(*editedMap, reduce != 0), 255)
+        const int gray = height < 0 ? std::min(SeaLevelGray(*page.map, reduce != 0), 255)
                                     : ShownLevel(height, seaLevel, reduce != 0) * kGrayPerHeight;
         color = Rgb{static_cast<std::uint8_t>(gray), static_cast<std::uint8_t>(gray), static_cast<std::uint8_t>(gray)};
     }
@@ -286,35 +289,35 @@ EMSCRIPTEN_KEEPALIVE int zrd_legend_color(int height, int reduce, int terrain)
 EMSCRIPTEN_KEEPALIVE void zrd_set_sea_level(int seaLevel)
 {
     if (seaLevel >= 0 && seaLevel <= 255) {
-        editedMap->SetSeaLevel(seaLevel);
+        page.map->SetSeaLevel(seaLevel);
     }
 }
 
 // A stroke begins: the tools that look at the map see it as it is now.
-EMSCRIPTEN_KEEPALIVE void zrd_stroke_begin() { CopyHeights(*editedMap, strokeStart); }
+EMSCRIPTEN_KEEPALIVE void zrd_stroke_begin() { CopyHeights(*page.map, page.strokeStart); }
 
 // Smooth and Flatten, one cell of a stroke: the mean of its neighbourhood,
 // or the height of the cell where the stroke began, as the stroke found
 // them. Return 1 when the cell's height changed.
 EMSCRIPTEN_KEEPALIVE int zrd_smooth(int column, int row)
 {
-    if (!Inside(column, row)) {
+    if (!CellOnMap(column, row)) {
         return 0;
     }
-    const int oldHeight = editedMap->HeightAt(column, row);
-    const int height = SmoothedHeight(strokeStart, column, row);
-    editedMap->SetHeight(column, row, height);
+    const int oldHeight = page.map->HeightAt(column, row);
+    const int height = SmoothedHeight(page.strokeStart, column, row);
+    page.map->SetHeight(column, row, height);
     return height != oldHeight ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int zrd_flatten(int column, int row, int startColumn, int startRow)
 {
-    if (!Inside(column, row) || !Inside(startColumn, startRow)) {
+    if (!CellOnMap(column, row) || !CellOnMap(startColumn, startRow)) {
         return 0;
     }
-    const int oldHeight = editedMap->HeightAt(column, row);
-    const int height = strokeStart[static_cast<std::size_t>(startColumn) * kMapRows + static_cast<std::size_t>(startRow)];
-    editedMap->SetHeight(column, row, height);
+    const int oldHeight = page.map->HeightAt(column, row);
+    const int height = page.strokeStart[GridIndex(startColumn, startRow)];
+    page.map->SetHeight(column, row, height);
     return height != oldHeight ? 1 : 0;
 }
 
@@ -322,10 +325,10 @@ EMSCRIPTEN_KEEPALIVE int zrd_flatten(int column, int row, int startColumn, int s
 // each of its images: how many heights changed.
 EMSCRIPTEN_KEEPALIVE int zrd_fill(int column, int row, int level, int reduce, int mirror)
 {
-    if (!Inside(column, row) || level < 0 || level > static_cast<int>(kMaxHeight) || !ValidMirror(mirror)) {
+    if (!CellOnMap(column, row) || level < 0 || level > static_cast<int>(kMaxHeight) || !ValidMirror(mirror)) {
         return 0;
     }
-    return FillLevel(*editedMap, column, row, level, reduce != 0, static_cast<Mirror>(mirror));
+    return FillLevel(*page.map, column, row, level, reduce != 0, static_cast<Mirror>(mirror));
 }
 
 // The brushes' sizes.
@@ -340,42 +343,42 @@ EMSCRIPTEN_KEEPALIVE int zrd_brush_cells(int shape, int size, int mirror, int co
     if (!ValidShape(shape) || !ValidMirror(mirror)) {
         return 0;
     }
-    return BrushCells(static_cast<BrushShape>(shape), size, static_cast<Mirror>(mirror), column, row, brushCells);
+    return BrushCells(static_cast<BrushShape>(shape), size, static_cast<Mirror>(mirror), column, row, page.brushCells);
 }
-EMSCRIPTEN_KEEPALIVE const std::uint16_t* zrd_brush_cell_list() { return brushCells; }
+EMSCRIPTEN_KEEPALIVE const std::uint16_t* zrd_brush_cell_list() { return page.brushCells; }
 
 // The level height `height` shows in the view: the legend's swatches.
 EMSCRIPTEN_KEEPALIVE int zrd_shown_level(int height, int reduce)
 {
-    return ShownLevel(std::clamp(height, 0, static_cast<int>(kMaxHeight)), editedMap->SeaLevel(), reduce != 0);
+    return ShownLevel(std::clamp(height, 0, static_cast<int>(kMaxHeight)), page.map->SeaLevel(), reduce != 0);
 }
 
 // Copies the levels of a rectangle of cells (its part on the map) as the
 // view shows them: how many cells were copied.
 EMSCRIPTEN_KEEPALIVE int zrd_copy(int column, int row, int columns, int rows, int reduce)
 {
-    CopyLevels(*editedMap, CellRect{column, row, columns, rows}, reduce != 0, clipboard);
-    return clipboard.columns * clipboard.rows;
+    CopyLevels(*page.map, CellRect{column, row, columns, rows}, reduce != 0, page.clipboard);
+    return page.clipboard.columns * page.clipboard.rows;
 }
 
 // Takes the copied levels up as the floating block: 1, or 0 when nothing
 // was copied. Its size is zrd_floating_columns x zrd_floating_rows.
 EMSCRIPTEN_KEEPALIVE int zrd_float_copy()
 {
-    if (clipboard.columns == 0) {
+    if (page.clipboard.columns == 0) {
         return 0;
     }
-    floating = clipboard;
+    page.floating = page.clipboard;
     return 1;
 }
-EMSCRIPTEN_KEEPALIVE int zrd_floating_columns() { return floating.columns; }
-EMSCRIPTEN_KEEPALIVE int zrd_floating_rows() { return floating.rows; }
+EMSCRIPTEN_KEEPALIVE int zrd_floating_columns() { return page.floating.columns; }
+EMSCRIPTEN_KEEPALIVE int zrd_floating_rows() { return page.floating.rows; }
 
 // Turns the floating block (0 left to right, 1 top to bottom, 2 half round).
 EMSCRIPTEN_KEEPALIVE void zrd_turn_floating(int turn)
 {
     if (ValidTurn(turn)) {
-        TurnBlock(floating, static_cast<BlockTurn>(turn));
+        TurnBlock(page.floating, static_cast<BlockTurn>(turn));
     }
 }
 
@@ -383,18 +386,18 @@ EMSCRIPTEN_KEEPALIVE void zrd_turn_floating(int turn)
 // (column, row), the cells off the map dropped: how many heights changed.
 EMSCRIPTEN_KEEPALIVE int zrd_place_floating(int column, int row, int reduce)
 {
-    return PlaceLevels(*editedMap, floating, column, row, reduce != 0);
+    return PlaceLevels(*page.map, page.floating, column, row, reduce != 0);
 }
 
 // The view (as zrd_view) of the map with the floating block placed at
 // (column, row), the map itself unchanged; null without memory for it.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_floating_view(int column, int row, int reduce, int terrain)
 {
-    TerrainMap* const placed = PreviewOfMap();
+    TerrainMap* const placed = PreviewOf(page.map->Bytes(), kMapImageSize);
     if (placed == nullptr) {
         return nullptr;
     }
-    (void)PlaceLevels(*placed, floating, column, row, reduce != 0);
+    (void)PlaceLevels(*placed, page.floating, column, row, reduce != 0);
     return ViewOf(*placed, reduce, terrain);
 }
 
@@ -405,7 +408,7 @@ EMSCRIPTEN_KEEPALIVE int zrd_paint_cells(int column, int row, int columns, int r
     if (!ValidTool(tool) || level < 0 || level > static_cast<int>(kMaxHeight)) {
         return 0;
     }
-    return PaintCells(*editedMap, CellRect{column, row, columns, rows}, static_cast<PaintTool>(tool), level,
+    return PaintCells(*page.map, CellRect{column, row, columns, rows}, static_cast<PaintTool>(tool), level,
                       reduce != 0);
 }
 
@@ -416,19 +419,19 @@ EMSCRIPTEN_KEEPALIVE int zrd_turn_cells(int column, int row, int columns, int ro
     if (!ValidTurn(turn)) {
         return 0;
     }
-    return TurnCells(*editedMap, CellRect{column, row, columns, rows}, static_cast<BlockTurn>(turn), reduce != 0);
+    return TurnCells(*page.map, CellRect{column, row, columns, rows}, static_cast<BlockTurn>(turn), reduce != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int zrd_height_at(int column, int row)
 {
-    return Inside(column, row) ? editedMap->HeightAt(column, row) : -1;
+    return CellOnMap(column, row) ? page.map->HeightAt(column, row) : -1;
 }
 
 // The level a cell shows in that view: its height, or with reduce its
 // height above the sea level.
 EMSCRIPTEN_KEEPALIVE int zrd_level_at(int column, int row, int reduce)
 {
-    return Inside(column, row) ? ShownLevel(editedMap->HeightAt(column, row), editedMap->SeaLevel(), reduce != 0)
+    return CellOnMap(column, row) ? ShownLevel(page.map->HeightAt(column, row), page.map->SeaLevel(), reduce != 0)
                                : -1;
 }
 
@@ -436,8 +439,8 @@ EMSCRIPTEN_KEEPALIVE int zrd_level_at(int column, int row, int reduce)
 // and redo; only its height bits change.
 EMSCRIPTEN_KEEPALIVE void zrd_set_height(int column, int row, int height)
 {
-    if (Inside(column, row) && height >= 0 && height <= static_cast<int>(kMaxHeight)) {
-        editedMap->SetHeight(column, row, height);
+    if (CellOnMap(column, row) && height >= 0 && height <= static_cast<int>(kMaxHeight)) {
+        page.map->SetHeight(column, row, height);
     }
 }
 
@@ -445,25 +448,24 @@ EMSCRIPTEN_KEEPALIVE void zrd_set_height(int column, int row, int height)
 // that the next call fills again: what an import changed is told from two.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_heights()
 {
-    static std::uint8_t heights[kMapCells];
     for (int column = 0; column < kMapColumns; ++column) {
         for (int row = 0; row < kMapRows; ++row) {
-            heights[column * kMapRows + row] = static_cast<std::uint8_t>(editedMap->HeightAt(column, row));
+            page.heights[GridIndex(column, row)] = static_cast<std::uint8_t>(page.map->HeightAt(column, row));
         }
     }
-    return heights;
+    return page.heights;
 }
 
 // Paints one cell: tool 0 sets the shown level to `level`, 1 raises and 2
 // lowers it by one. Returns 1 when the cell's height changed.
 EMSCRIPTEN_KEEPALIVE int zrd_paint(int column, int row, int tool, int level, int reduce)
 {
-    if (!Inside(column, row) || tool < 0 || tool > 2) {
+    if (!CellOnMap(column, row) || tool < 0 || tool > 2) {
         return 0;
     }
-    const int oldHeight = editedMap->HeightAt(column, row);
-    const int height = PaintedHeight(oldHeight, editedMap->SeaLevel(), reduce != 0, static_cast<PaintTool>(tool), level);
-    editedMap->SetHeight(column, row, height);
+    const int oldHeight = page.map->HeightAt(column, row);
+    const int height = PaintedHeight(oldHeight, page.map->SeaLevel(), reduce != 0, static_cast<PaintTool>(tool), level);
+    page.map->SetHeight(column, row, height);
     return height != oldHeight ? 1 : 0;
 }
 
@@ -476,13 +478,13 @@ EMSCRIPTEN_KEEPALIVE int zrd_import(const std::uint8_t* data, std::size_t size, 
     std::uint8_t gray[kMapCells];
     const PictureStatus picture = DecodePicture(data, size, GrayTarget{kMapColumns, kMapRows, gray, kMapRows, 1});
     if (picture.result != PictureResult::kOk) {
-        char line[sizeof message];
+        char line[sizeof page.message];
         messages::PictureErrorLine(picture, line, sizeof line);
         SetMessage(line);
         return -1;
     }
-    const int changed = PatchHeights(*editedMap, gray, reduce != 0);
-    char line[sizeof message];
+    const int changed = PatchHeights(*page.map, gray, reduce != 0);
+    char line[sizeof page.message];
     messages::ChangedLine(changed, line, sizeof line);
     SetMessage(line);
     return changed;
@@ -494,7 +496,7 @@ EMSCRIPTEN_KEEPALIVE int zrd_import(const std::uint8_t* data, std::size_t size, 
 // ZRDPATCH's error line in zrd_message().
 EMSCRIPTEN_KEEPALIVE int zrd_fit(const std::uint8_t* data, std::size_t size)
 {
-    return TakeFit(DecodeFittedPicture(data, size, FitSizes::kAny, fitted));
+    return TakeFit(DecodeFittedPicture(data, size, FitSizes::kAny, page.fitted));
 }
 // The same for a picture of `size` bytes read a piece at a time through
 // Module.readPicture, as ZRDPATCH "/f" reads a file: what is held is a
@@ -505,34 +507,31 @@ EMSCRIPTEN_KEEPALIVE int zrd_fit_stream(double size)
     // needs to stay beyond it.
     const std::uint64_t bytes =
         size > static_cast<double>(kMaxFitFile) ? kMaxFitFile + 1 : static_cast<std::uint64_t>(size);
-    return TakeFit(FitPictureStream(ReadPicturePiece, nullptr, bytes, FitSizes::kAny, fitted));
+    return TakeFit(FitPictureStream(ReadPicturePiece, nullptr, bytes, FitSizes::kAny, page.fitted));
 }
 // The fitted values (8192 of 16 bits, cell c * 64 + r), to hand from one
 // instance of the module to another; zrd_fit_taken says their picture's
 // size once they are in place.
-EMSCRIPTEN_KEEPALIVE std::uint16_t* zrd_fitted_values() { return fitted.data(); }
+EMSCRIPTEN_KEEPALIVE std::uint16_t* zrd_fitted_values() { return page.fitted.data(); }
 EMSCRIPTEN_KEEPALIVE void zrd_fit_taken(int width, int height)
 {
-    fittedWidth = static_cast<std::uint32_t>(width);
-    fittedHeight = static_cast<std::uint32_t>(height);
+    page.fittedWidth = static_cast<std::uint32_t>(width);
+    page.fittedHeight = static_cast<std::uint32_t>(height);
 }
 
-EMSCRIPTEN_KEEPALIVE int zrd_fit_width() { return static_cast<int>(fittedWidth); }
-EMSCRIPTEN_KEEPALIVE int zrd_fit_height() { return static_cast<int>(fittedHeight); }
+EMSCRIPTEN_KEEPALIVE int zrd_fit_width() { return static_cast<int>(page.fittedWidth); }
+EMSCRIPTEN_KEEPALIVE int zrd_fit_height() { return static_cast<int>(page.fittedHeight); }
 
 // The view (as zrd_view) of the map that zrd_fit_import would make, or
 // null when memory for it cannot be had.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_fit_preview(int stretch, int reduce, int terrain)
 {
-    if (preview == nullptr) {
-        preview = new (std::nothrow) TerrainMap;
-    }
-    if (preview == nullptr || !preview->IsAllocated() ||
-        preview->Assign(editedMap->Bytes(), kMapImageSize) != MapResult::kOk) {
+    TerrainMap* const patched = PreviewOf(page.map->Bytes(), kMapImageSize);
+    if (patched == nullptr) {
         return nullptr;
     }
-    (void)PatchFitted(*preview, fitted, stretch != 0, reduce != 0);
-    return ViewOf(*preview, reduce, terrain);
+    (void)PatchFitted(*patched, page.fitted, stretch != 0, reduce != 0);
+    return ViewOf(*patched, reduce, terrain);
 }
 
 // Puts the fitted picture's heights into the map as ZRDPATCH "/f" does,
@@ -540,14 +539,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_fit_preview(int stretch, int reduce
 // changed, with ZRDPATCH's report in zrd_message().
 EMSCRIPTEN_KEEPALIVE int zrd_fit_import(int stretch, int reduce)
 {
-    const int changed = PatchFitted(*editedMap, fitted, stretch != 0, reduce != 0);
-    char line[sizeof message];
+    const int changed = PatchFitted(*page.map, page.fitted, stretch != 0, reduce != 0);
+    char line[sizeof page.message];
     messages::ChangedLine(changed, line, sizeof line);
     SetMessage(line);
     return changed;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* zrd_message() { return message; }
+EMSCRIPTEN_KEEPALIVE const char* zrd_message() { return page.message; }
 
 // What a file handed to the page is, by its name (UTF-8, ended by a 0)
 // and first bytes (file_kind.h): 0 a map, 1 a picture, 2 JPEG, 3 GIF,
@@ -561,28 +560,28 @@ EMSCRIPTEN_KEEPALIVE int zrd_file_kind_bytes() { return static_cast<int>(kFileKi
 // with zrd_message() set.
 EMSCRIPTEN_KEEPALIVE std::size_t zrd_encode_bitmap(int reduce)
 {
-    BuildGrayRaster(*editedMap, reduce != 0, raster);
+    BuildGrayRaster(*page.map, reduce != 0, page.raster);
     const std::uint32_t size = BitmapFileSize(kRasterWidth, kRasterHeight, 1);
-    if (bitmap == nullptr) {
-        bitmap = new (std::nothrow) std::uint8_t[size];
-        if (bitmap == nullptr) {
+    if (page.bitmap == nullptr) {
+        page.bitmap = new (std::nothrow) std::uint8_t[size];
+        if (page.bitmap == nullptr) {
             SetMessage(messages::kNoMemory);
             return 0;
         }
     }
-    bitmapSize = 0;
+    page.bitmapSize = 0;
     const auto append = [](void*, const std::uint8_t* bytes, std::size_t count) {
-        std::memcpy(bitmap + bitmapSize, bytes, count);
-        bitmapSize += count;
+        std::memcpy(page.bitmap + page.bitmapSize, bytes, count);
+        page.bitmapSize += count;
         return 0;
     };
-    if (EncodeBitmap(raster, kRasterWidth, kRasterHeight, 1, append, nullptr) != 0 || bitmapSize != size) {
+    if (EncodeBitmap(page.raster, kRasterWidth, kRasterHeight, 1, append, nullptr) != 0 || page.bitmapSize != size) {
         SetMessage(messages::kCannotWriteBitmap);
         return 0;
     }
-    return bitmapSize;
+    return page.bitmapSize;
 }
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_bitmap_data() { return bitmap; }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_bitmap_data() { return page.bitmap; }
 
 }  // extern "C"

@@ -15,6 +15,10 @@ namespace zrdconv {
 
 enum class Mirror { kNone, kX, kY, kXY, kCentre };
 
+// Whether `value` names a mirror (0 to 4, as the enum numbers them), as
+// a mirror comes from a command line or a page.
+bool ValidMirror(int value);
+
 // How many cells a mirror makes of one: 1, 2 (kX, kY, kCentre) or 4 (kXY).
 int MirrorCopies(Mirror mirror);
 

@@ -25,6 +25,8 @@
 
 namespace zrdconv {
 
+constexpr std::uint32_t kMaxSeed = 4294967295u;  // any 32-bit seed
+constexpr int kMaxLandPercent = 100;
 constexpr int kMinRoughness = 1;
 constexpr int kMaxRoughness = 9;
 constexpr int kMaxGeneratedSeaLevel = 30;  // so that some land can stand above it

@@ -45,6 +45,19 @@ constexpr std::size_t CellOffset(int column, int row)
     return kGridOffset + kColumnSize * static_cast<std::size_t>(column) + kCellSize * static_cast<std::size_t>(row);
 }
 
+// Whether (column, row) is a cell of the map.
+constexpr bool CellOnMap(int column, int row)
+{
+    return column >= 0 && column < kMapColumns && row >= 0 && row < kMapRows;
+}
+
+// A cell's place in a grid of the map's cells, column by column (as the
+// file stores them): column * 64 + row.
+constexpr std::size_t GridIndex(int column, int row)
+{
+    return static_cast<std::size_t>(column) * kMapRows + static_cast<std::size_t>(row);
+}
+
 static_assert(kGridOffset + kMapColumns * kColumnSize <= kSeaLevelOffset,
               "the grid ends before the sea-level byte");
 static_assert(kSeaLevelOffset < kMapImageSize, "the sea level lies inside the image");

@@ -43,9 +43,8 @@ void BuildTerrainView(const TerrainMap& map, bool reduce, std::uint8_t* rgba);
 // The 3D view's land: each cell stands at the level the view shows (the
 // height, or with reduce the height above the sea) under a flat sea at
 // the sea level (with reduce, at level 0). Its colour is TerrainColor's,
-// unshaded (the 3D view lights the slopes itself), except that without
-// reduce a cell exactly at the sea level is shore, coloured as land of its
-// height: the sea's surface touches it but does not cover it.
+// unshaded (the 3D view lights the slopes itself): a cell at or below the
+// sea level (IsSea) is sea in the 3D view as in the map's.
 Rgb ReliefColor(int height, int seaLevel, bool reduce);
 
 // The relief of the whole map, 128 x 64 cells, the top line first: 4 bytes

@@ -25,7 +25,7 @@ struct SwitchRule {
 };
 
 constexpr SwitchRule kRules[kSwitches] = {
-    {"/seed", 0, 4294967295ul}, {"/land", 0, 100},  {"/rough", kMinRoughness, kMaxRoughness},
+    {"/seed", 0, kMaxSeed}, {"/land", 0, kMaxLandPercent},  {"/rough", kMinRoughness, kMaxRoughness},
     {"/sea", 0, kMaxGeneratedSeaLevel}, {"/mirror", 0, 0}, {"/flat", 0, kMaxHeight},
 };
 
@@ -137,6 +137,11 @@ int RunGenerate(int argc, const char* const* argv, std::FILE* out)
     }
     const int land = given[kFlat] ? GenerateFlat(static_cast<int>(numbers[kFlat]), settings.seaLevel, map.Bytes())
                                   : GenerateTerrain(settings, map.Bytes());
+    if (land < 0) {
+        // The switches were checked against the generator's ranges above;
+        // should the two ever part, nothing half made is written.
+        return detail::Fail(out, messages::kGenerateUsage);
+    }
 
     if (const char* error = detail::WriteMapFile(outputPath, map)) {
         return detail::Fail(out, error);

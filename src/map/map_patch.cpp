@@ -10,12 +10,6 @@ namespace zrdconv {
 
 namespace {
 constexpr int kHighest = static_cast<int>(kMaxHeight);
-
-// A cell's place in a HeightGrid.
-std::size_t GridIndex(int column, int row)
-{
-    return static_cast<std::size_t>(column) * kMapRows + static_cast<std::size_t>(row);
-}
 }  // namespace
 
 int LevelOfGray(int gray) { return std::min(kHighest, (gray + kGrayPerHeight / 2) / kGrayPerHeight); }

@@ -9,18 +9,11 @@ namespace zrdconv {
 
 namespace {
 
-std::size_t GridIndex(int column, int row)
-{
-    return static_cast<std::size_t>(column) * kMapRows + static_cast<std::size_t>(row);
-}
-
 // Cell (c, r) of a block of `rows` rows.
 std::size_t BlockIndex(int column, int row, int rows)
 {
     return static_cast<std::size_t>(column) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
 }
-
-bool OnTheMap(int column, int row) { return column >= 0 && column < kMapColumns && row >= 0 && row < kMapRows; }
 
 bool ValidSize(int size) { return size >= kMinBrushSize && size <= kMaxBrushSize && size % 2 == 1; }
 
@@ -55,8 +48,14 @@ int BrushCells(BrushShape shape, int size, Mirror mirror, int column, int row, s
             cells[count++] = static_cast<std::uint16_t>(index);
         }
     };
-    for (int c = std::max(column - r, 0); c <= std::min(column + r, kMapColumns - 1); ++c) {
-        for (int w = std::max(row - r, 0); w <= std::min(row + r, kMapRows - 1); ++w) {
+    // The brush's bounds in a wider type: a cell far off the map (INT_MIN,
+    // INT_MAX) has none of its brush on it, and no sum wraps round.
+    const long long left = std::max<long long>(static_cast<long long>(column) - r, 0);
+    const long long right = std::min<long long>(static_cast<long long>(column) + r, kMapColumns - 1);
+    const long long top = std::max<long long>(static_cast<long long>(row) - r, 0);
+    const long long bottom = std::min<long long>(static_cast<long long>(row) + r, kMapRows - 1);
+    for (int c = static_cast<int>(left); c <= right; ++c) {
+        for (int w = static_cast<int>(top); w <= bottom; ++w) {
             if (InBrush(shape, size, c - column, w - row)) {
                 list(c, w);
             }
@@ -75,14 +74,17 @@ int BrushCells(BrushShape shape, int size, Mirror mirror, int column, int row, s
 
 CellRect OnMap(const CellRect& rect)
 {
-    const int left = std::max(rect.column, 0);
-    const int top = std::max(rect.row, 0);
-    const int right = std::min(rect.column + std::max(rect.columns, 0), kMapColumns);
-    const int bottom = std::min(rect.row + std::max(rect.rows, 0), kMapRows);
+    // The far edges in a wider type, so that a rectangle reaching past
+    // int's range is cut, not wrapped round.
+    const long long left = std::max(rect.column, 0);
+    const long long top = std::max(rect.row, 0);
+    const long long right = std::min<long long>(static_cast<long long>(rect.column) + std::max(rect.columns, 0), kMapColumns);
+    const long long bottom = std::min<long long>(static_cast<long long>(rect.row) + std::max(rect.rows, 0), kMapRows);
     if (left >= right || top >= bottom) {
         return CellRect{};
     }
-    return CellRect{left, top, right - left, bottom - top};
+    return CellRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)};
 }
 
 void CopyLevels(const TerrainMap& map, const CellRect& rect, bool reduce, LevelBlock& block)
@@ -124,18 +126,18 @@ void TurnBlock(LevelBlock& block, BlockTurn turn)
 
 int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce)
 {
+    // Only the block's part on the map is placed; its cells are found from
+    // the map's side, so that no place far off the map wraps round.
+    const CellRect cells = OnMap(CellRect{column, row, block.columns, block.rows});
     const int seaLevel = map.SeaLevel();
     int changed = 0;
-    for (int c = 0; c < block.columns; ++c) {
-        for (int r = 0; r < block.rows; ++r) {
-            if (!OnTheMap(column + c, row + r)) {
-                continue;
-            }
-            const int oldHeight = map.HeightAt(column + c, row + r);
+    for (int mapColumn = cells.column; mapColumn < cells.column + cells.columns; ++mapColumn) {
+        for (int mapRow = cells.row; mapRow < cells.row + cells.rows; ++mapRow) {
+            const int oldHeight = map.HeightAt(mapColumn, mapRow);
             const int height = PaintedHeight(oldHeight, seaLevel, reduce, PaintTool::kSet,
-                                             block.levels[BlockIndex(c, r, block.rows)]);
+                                             block.levels[BlockIndex(mapColumn - column, mapRow - row, block.rows)]);
             if (height != oldHeight) {
-                map.SetHeight(column + c, row + r, height);
+                map.SetHeight(mapColumn, mapRow, height);
                 ++changed;
             }
         }

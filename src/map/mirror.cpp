@@ -16,9 +16,14 @@ int MirrorCopies(Mirror mirror)
     return 1;
 }
 
+bool ValidMirror(int value)
+{
+    return value >= static_cast<int>(Mirror::kNone) && value <= static_cast<int>(Mirror::kCentre);
+}
+
 int MirrorImages(Mirror mirror, int column, int row, MapCell images[4])
 {
-    if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) {
+    if (!CellOnMap(column, row)) {
         return 0;
     }
     const int otherColumn = kMapColumns - 1 - column;

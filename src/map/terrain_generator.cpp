@@ -50,40 +50,20 @@ std::int64_t Fade(int t, int step)
     return (3 * s * s - 2 * s * s * s / kOne) / kOne;
 }
 
-// The cell whose value a cell copies under `mirror`: itself, or its image
-// in the part of the map the mirror copies from.
+// The cell whose value a cell copies under `mirror`: of the cell and its
+// images, the one in the highest row, and of those the leftmost (the part
+// of the map each mirror copies from).
 int Folded(Mirror mirror, int column, int row)
 {
-    const int otherColumn = kMapColumns - 1 - column;
-    const int otherRow = kMapRows - 1 - row;
-    switch (mirror) {
-    case Mirror::kX: column = std::min(column, otherColumn); break;
-    case Mirror::kY: row = std::min(row, otherRow); break;
-    case Mirror::kXY:
-        column = std::min(column, otherColumn);
-        row = std::min(row, otherRow);
-        break;
-    case Mirror::kCentre:
-        if (row >= kMapRows / 2) {
-            column = otherColumn;
-            row = otherRow;
+    MapCell images[4];
+    const int copies = MirrorImages(mirror, column, row, images);
+    MapCell source = images[0];
+    for (int i = 1; i < copies; ++i) {
+        if (images[i].row < source.row || (images[i].row == source.row && images[i].column < source.column)) {
+            source = images[i];
         }
-        break;
-    case Mirror::kNone: break;
     }
-    return column * kMapRows + row;
-}
-
-bool ValidMirror(Mirror mirror)
-{
-    switch (mirror) {
-    case Mirror::kNone:
-    case Mirror::kX:
-    case Mirror::kY:
-    case Mirror::kXY:
-    case Mirror::kCentre: return true;
-    }
-    return false;
+    return static_cast<int>(GridIndex(source.column, source.row));
 }
 
 // Every cell's noise value (cell column * 64 + row), 0 to below 2^30.
@@ -143,9 +123,9 @@ int LandCells(int landPercent, Mirror mirror)
 
 int GenerateTerrain(const TerrainSettings& settings, std::uint8_t* image)
 {
-    if (settings.landPercent < 0 || settings.landPercent > 100 || settings.roughness < kMinRoughness ||
+    if (settings.landPercent < 0 || settings.landPercent > kMaxLandPercent || settings.roughness < kMinRoughness ||
         settings.roughness > kMaxRoughness || settings.seaLevel < 0 || settings.seaLevel > kMaxGeneratedSeaLevel ||
-        !ValidMirror(settings.mirror)) {
+        !ValidMirror(static_cast<int>(settings.mirror))) {
         return -1;
     }
     std::int32_t field[kMapCells];

@@ -70,6 +70,12 @@ PictureStatus FitFrom(detail::ByteCursor& in, FitSizes sizes, FittedGrays& grays
     case detail::ByteCursor::Failure::kNoMemory: return detail::NoMemory();
     case detail::ByteCursor::Failure::kBackwards: return detail::Corrupt("not readable in one pass");
     }
+    // A stream that ends before the size it was said to have (a file cut
+    // short while it is read) leaves its last samples unread: the reader
+    // got zeros for them, which are no picture.
+    if (status.result == PictureResult::kOk && !in.ok()) {
+        return detail::Corrupt("truncated");
+    }
     if (status.result == PictureResult::kOk) {
         sums.Means(scale, grays);
         status.width = sums.Width();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -329,6 +330,8 @@ TEST(BlockTest, TurnedCellsComeFromTheirMirroredPlaces)
         {{10, 20, 4, 3}, BlockTurn::kHalfTurn},      {{0, 0, 128, 64}, BlockTurn::kFlipLeftRight},
         {{0, 0, 128, 64}, BlockTurn::kHalfTurn},     {{5, 7, 1, 1}, BlockTurn::kHalfTurn},
         {{120, 60, 20, 20}, BlockTurn::kFlipTopBottom},  // only its part on the map: 8 x 4
+        {{-3, -2, 8, 6}, BlockTurn::kHalfTurn},          // its part on the map, 5 x 4, turned in place
+        {{-6, 30, 9, 5}, BlockTurn::kFlipLeftRight},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::Message() << test.rect.column << ", " << test.rect.row << " " << test.rect.columns
@@ -337,10 +340,10 @@ TEST(BlockTest, TurnedCellsComeFromTheirMirroredPlaces)
         Take(map, bytes);
         const Grid before = HeightsOf(map);
         Grid expected = before;
-        const int left = test.rect.column;
-        const int top = test.rect.row;
-        const int right = std::min(left + test.rect.columns, 128) - 1;
-        const int bottom = std::min(top + test.rect.rows, 64) - 1;
+        const int left = std::max(test.rect.column, 0);
+        const int top = std::max(test.rect.row, 0);
+        const int right = std::min(test.rect.column + test.rect.columns, 128) - 1;
+        const int bottom = std::min(test.rect.row + test.rect.rows, 64) - 1;
         for (int c = left; c <= right; ++c) {
             for (int r = top; r <= bottom; ++r) {
                 const int fromColumn = test.turn == BlockTurn::kFlipTopBottom ? c : left + right - c;
@@ -453,6 +456,10 @@ TEST(BlockTest, RectanglesAreCutToTheMap)
         {{0, 0, 128, 64}, {0, 0, 128, 64}},  {{-3, -4, 10, 10}, {0, 0, 7, 6}},
         {{120, 60, 20, 20}, {120, 60, 8, 4}}, {{128, 0, 5, 5}, {0, 0, 0, 0}},
         {{5, 5, 0, 3}, {0, 0, 0, 0}},         {{5, 5, -4, 3}, {0, 0, 0, 0}},
+        // Ends beyond int's range are cut, never wrapped round.
+        {{-5, -5, INT_MAX, INT_MAX}, {0, 0, 128, 64}}, {{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {0, 0, 0, 0}},
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 0, 0}}, {{INT_MIN, 3, INT_MIN, 2}, {0, 0, 0, 0}},
+        {{100, INT_MIN, 5, INT_MAX}, {0, 0, 0, 0}}, {{100, 10, INT_MAX, 5}, {100, 10, 28, 5}},
     };
     for (const Case& test : cases) {
         const CellRect got = OnMap(test.rect);

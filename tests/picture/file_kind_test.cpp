@@ -69,6 +69,11 @@ TEST(FileKindTest, NameThenFirstBytes)
         {"edit.png.zrd", png, FileKind::kMap},
         {"zrd", "", FileKind::kMap},
         {"jpg", jpeg, FileKind::kJpeg},  // no ending: by the bytes
+        // A name that is nothing but its ending still has that ending.
+        {".png", "", FileKind::kPicture},
+        {".TXT", png, FileKind::kText},
+        {".gif", "", FileKind::kGif},
+        {".zrd", png, FileKind::kMap},
     };
     for (const Case& test : cases) {
         const std::vector<std::uint8_t> first = Bytes(test.first);

@@ -628,6 +628,46 @@ TEST(PictureFitTest, AStreamIsReadNoFurtherOnceAReadFails)
     }
 }
 
+// The size limit holds at its very byte: a file of exactly the largest
+// size is read (this one then ends early, so it is truncated), one byte
+// more is refused before anything is read.
+TEST(PictureFitTest, TheLargestFileSizeIsReadAndOneByteMoreRefused)
+{
+    struct Case {
+        std::uint64_t size;
+        const char* reason;
+        bool read;
+    };
+    const Case cases[] = {
+        {kMaxFitFile, "truncated", true},
+        {kMaxFitFile + 1, "file too large", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.size);
+        const std::string header = "P5 16384 16384 255\n";
+        FailingStream stream{Bytes(header.begin(), header.end()), 0, 0, 0};
+        FittedGrays grays;
+        const PictureStatus status = FitPictureStream(FailingStream::Read, &stream, test.size, FitSizes::kAny, grays);
+        EXPECT_EQ(status.result, PictureResult::kCorrupt);
+        EXPECT_STREQ(status.reason, test.reason);
+        EXPECT_EQ(stream.reads > 0, test.read);
+    }
+}
+
+#ifndef _WIN32
+// A file that tells no size is read whole first; when that read fails (a
+// directory opens, and then cannot be read), the failure is what is
+// reported, not the decoding of what little was read.
+TEST(PictureFitTest, AFailedReadOfASizelessFileIsAReadError)
+{
+    TempDir dir;
+    FittedGrays grays;
+    const PictureStatus status = FitPicture(dir.Path("").c_str(), FitSizes::kAny, grays);
+    EXPECT_EQ(status.result, PictureResult::kCannotOpen);
+    EXPECT_STREQ(status.reason, "read error");
+}
+#endif
+
 TEST(PictureFitTest, FailedAllocationsAreReportedAsNoMemory)
 {
     for (const Bytes& file : {Png16(Terrain(300, 70, 1)), Pgm16(Terrain(300, 70, 1))}) {
