@@ -1,29 +1,40 @@
-// One action at a time. A stroke, a pan, a pinch, an orbit of the 3D view:
-// each begins here and ends here, and while one runs no other begins, and
-// the keys that change the map (undo, redo, painting at the cell cursor)
-// wait for it to end. This is what keeps a key from acting in the middle of
-// a stroke, and a stroke from being split or lost.
+// One action at a time. A stroke, a pan, a pinch, an orbit of the 3D view
+// begin and end with the pointer; opening a map, importing a picture,
+// making a new map, restoring a kept one and saving are the file actions,
+// which run as promises. Each waits its turn: a file action asked for
+// while a stroke runs begins once the stroke ends, no stroke begins while
+// a file action runs or waits, and the keys that change the map (undo,
+// redo, painting at the cell cursor) wait too. This is what keeps a save
+// from writing half a stroke, and a stroke from being split or lost.
 
-export const ACTIONS = ["stroke", "pan", "pinch", "orbit"];
+export const POINTER_ACTIONS = ["stroke", "pan", "pinch", "orbit"];
+export const FILE_ACTIONS = ["open", "import", "new", "restore", "save"];
 
 export class Actions {
   constructor() {
     this.current = null;  // { kind, owner } of the action running, or null
+    this.waiting = [];    // the file actions to run, in order
   }
 
-  // Begins an action of `kind` for `owner` (a pointer id, or a key): true
-  // when nothing else runs, or the same action already runs for the same
-  // owner; false, and nothing begins, otherwise. A pinch may take over a
-  // stroke or a pan that its first finger began: the caller cancels it.
+  // Begins a pointer action of `kind` for `owner` (a pointer id, or a
+  // key): true when nothing else runs or waits, or the same action
+  // already runs for the same owner; false, and nothing begins, otherwise.
+  // A pinch may take over a stroke or a pan that its first finger began:
+  // the caller cancels it.
   begin(kind, owner) {
-    if (!ACTIONS.includes(kind)) {
+    if (!POINTER_ACTIONS.includes(kind)) {
       throw new Error(`unknown action ${kind}`);
     }
-    if (this.current === null || (kind === "pinch" && this.current.kind !== "orbit")) {
+    if (this.current !== null && this.current.kind === kind && this.current.owner === owner) {
+      return true;
+    }
+    const pointerRuns = this.current !== null && POINTER_ACTIONS.includes(this.current.kind);
+    if (this.waiting.length === 0 &&
+      (this.current === null || (kind === "pinch" && pointerRuns && this.current.kind !== "orbit"))) {
       this.current = { kind, owner };
       return true;
     }
-    return this.current.kind === kind && this.current.owner === owner;
+    return false;
   }
 
   // Whether `kind` runs now (for `owner`, when given).
@@ -31,18 +42,43 @@ export class Actions {
     return this.current !== null && this.current.kind === kind && (owner === undefined || this.current.owner === owner);
   }
 
-  // Ends the action of `kind` if it runs (for `owner`, when given); any
-  // other is left as it is.
+  // Ends the pointer action of `kind` if it runs (for `owner`, when
+  // given); any other is left as it is. The next file action then begins.
   end(kind, owner) {
-    if (this.running(kind, owner)) {
-      this.current = null;
-      return true;
+    if (!POINTER_ACTIONS.includes(kind) || !this.running(kind, owner)) {
+      return false;
     }
-    return false;
+    this.current = null;
+    this.next();
+    return true;
   }
 
-  // Whether an action runs: then the map changes only through it.
+  // Runs the file action `work()` (which may return a promise) in its
+  // turn: resolves or rejects as it does.
+  run(kind, work) {
+    if (!FILE_ACTIONS.includes(kind)) {
+      throw new Error(`unknown action ${kind}`);
+    }
+    return new Promise((resolve, reject) => {
+      this.waiting.push({ kind, work, resolve, reject });
+      this.next();
+    });
+  }
+
+  next() {
+    if (this.current !== null || this.waiting.length === 0) {
+      return;
+    }
+    const action = this.waiting.shift();
+    this.current = { kind: action.kind, owner: action };
+    Promise.resolve().then(action.work).then(action.resolve, action.reject).finally(() => {
+      this.current = null;
+      this.next();
+    });
+  }
+
+  // Whether an action runs or waits: then the map changes only through it.
   get busy() {
-    return this.current !== null;
+    return this.current !== null || this.waiting.length > 0;
   }
 }

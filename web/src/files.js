@@ -3,10 +3,14 @@
 // says (the library's FileKindOf, by name and first bytes): a map opens, a
 // picture is imported, and another kind of picture or a text file is
 // refused in plain words, changing nothing.
+//
+// Opening, importing, making a new map and saving are actions (actions.js):
+// each waits for a stroke to end, runs alone, and after every wait checks
+// that the map it began on is still the one open, giving up in plain words
+// when it is not.
 import { ask } from "./dialogs.js";
 import { fitInWorker } from "./fit-worker.js";
 import { COLUMNS, ROWS } from "./library.js";
-import { stepBetween } from "./strokes.js";
 import { measure } from "./timing.js";
 import { showMessage } from "./view.js";
 
@@ -39,84 +43,102 @@ function sizeNotice({ library }, file) {
     "the map are kept as they are.";
 }
 
-// The files' functions take the page: { library, doc, ui }.
+// The files' functions take the page: { library, doc, ui, actions }.
 
 // Opens `file` as the map, asking first when there are unsaved changes.
-// `kept`: the browser's record of it ({ id, time, saved }), when it is a
-// map the browser kept.
-export async function openMap(page, file, kept = null) {
-  const { library, doc } = page;
-  const start = performance.now();
+// `kept`: the browser's record of it ({ id, time, saved, handle }), when
+// it is a map the browser kept; `kind`: the action ("open", or "restore").
+export function openMap(page, file, kept = null, kind = "open") {
+  const { library, doc, actions } = page;
   if (file.size > library.maxMapSize) {
     showMessage(library.refuseMap());
-    return;
+    return Promise.resolve();
   }
-  if (doc.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
-    return;  // the map, its undo steps and the view stay as they are
-  }
-  const bytes = await busyWhile(file, () => file.arrayBuffer());
-  doc.leaving();
-  if (!library.load(new Uint8Array(bytes))) {
-    showMessage(library.message());
-    return;
-  }
-  doc.opened(file.name, kept);
-  showMessage(file.size === library.mapImageSize ? "" : sizeNotice(page, file), "notice");
-  measure("zrdedit-open", start);
+  return actions.run(kind, async () => {
+    const start = performance.now();
+    if (doc.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
+      return;  // the map, its undo steps and the view stay as they are
+    }
+    const bytes = await busyWhile(file, () => file.arrayBuffer());
+    if (!doc.load(new Uint8Array(bytes), file.name, kept)) {
+      showMessage(library.message());
+      return;
+    }
+    showMessage(file.size === library.mapImageSize ? "" : sizeNotice(page, file), "notice");
+    measure("zrdedit-open", start);
+  });
 }
 
 // Opens the map the library made aside (New map) as `name`, unsaved and
 // with no undo steps, asking first over unsaved changes. Resolves to
-// whether it did.
-export async function openNewMap({ library, doc }, name) {
-  if (doc.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
-    return false;
-  }
-  doc.leaving();
-  if (!library.takeNewMap()) {
-    showMessage(library.message());
-    return false;
-  }
-  doc.opened(name, { saved: false });
-  showMessage("");
-  return true;
+// whether it did. `make()` makes it, once the action's turn has come.
+export function openNewMap({ library, doc, actions }, name, make) {
+  return actions.run("new", async () => {
+    if (doc.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
+      return false;
+    }
+    make();
+    if (!doc.takeNewMap(name)) {
+      showMessage(library.message());
+      return false;
+    }
+    showMessage("");
+    return true;
+  });
 }
+
+const notImported = "The picture was not imported: another map was opened.";
 
 // Puts the picture's heights into the map as ZRDPATCH does: one undo step.
 // A 128 x 64 picture goes in at once, as ZRDPATCH reads it, unless `asking`
 // (Shift held); any other size is fitted, and the "Import picture" dialog
-// shows what it makes of the map, stretched or not, before it goes in.
+// shows what it makes of the map, stretched or not, before it goes in. The
+// picture is read (and fitted) first, while the map can still be edited;
+// it goes into the map it was dropped on, or nowhere.
 export async function importPicture(page, file, asking = false) {
-  const { library, doc, ui } = page;
+  const { library, doc, ui, actions } = page;
   if (!doc.open) {
     showMessage(`${file.name} is a picture: open a map first, then import the picture into it.`);
     return;
   }
+  const serial = doc.serial;
   // Fitted as it is read, a window at a time; where no worker can be had,
   // read whole.
   const fit = await busyWhile(file, () => fitInWorker(file));
   let bytes = fit === null ? new Uint8Array(await busyWhile(file, () => file.arrayBuffer())) : null;
-  const size = fit === null ? library.fitPicture(bytes) : fit.error ? null : library.takeFit(fit);
-  if (size === null) {
-    showMessage(fit?.error ?? library.message());
-    return;
-  }
-  const before = library.heights();
-  if (size.width === COLUMNS && size.height === ROWS && !asking) {
-    bytes ??= new Uint8Array(await file.arrayBuffer());
-    if (library.importPicture(bytes, ui.reduce()) < 0) {
-      showMessage(library.message());
+  await actions.run("import", async () => {
+    if (doc.serial !== serial) {
+      showMessage(notImported);
       return;
     }
-  } else {
-    const stretch = await chooseFit(page, file.name, size);
-    if (stretch === null) {
-      return;  // cancelled: the map stays as it was
+    const size = fit === null ? library.fitPicture(bytes) : fit.error ? null : library.takeFit(fit);
+    if (size === null) {
+      showMessage(fit?.error ?? library.message());
+      return;
     }
-    library.importFitted(stretch, ui.reduce());
-  }
-  showMessage("");
-  doc.recordImport(stepBetween(before, library.heights()), library.message());
+    if (size.width === COLUMNS && size.height === ROWS && !asking) {
+      bytes ??= new Uint8Array(await file.arrayBuffer());
+      if (doc.serial !== serial) {
+        showMessage(notImported);
+        return;
+      }
+      if (doc.importPicture(bytes, ui.reduce()) < 0) {
+        showMessage(library.message());
+        return;
+      }
+    } else {
+      const stretch = await chooseFit(page, file.name, size);
+      if (stretch === null) {
+        return;  // cancelled: the map stays as it was
+      }
+      if (doc.serial !== serial) {
+        showMessage(notImported);
+        return;
+      }
+      doc.importFitted(stretch, ui.reduce());
+    }
+    showMessage("");
+  });
 }
 
 // The "Import picture" dialog: resolves to whether to stretch the heights,
@@ -175,9 +197,11 @@ export async function dropFile(page, file, asking = false) {
 // Files over this many bytes take long enough to read or write that the
 // page says it is busy meanwhile.
 const LARGE = 5 * 1024 * 1024;
+let busyCount = 0;  // works under way that said so
 
 // Runs `work` (which may return a promise) with the page marked busy and
-// saying so, when `file` ({ size }) is large.
+// saying so, when `file` ({ size }) is large. The notice goes when the
+// work ends, however it ends.
 async function busyWhile(file, work) {
   const { size } = file;
   if (size <= LARGE) {
@@ -187,13 +211,17 @@ async function busyWhile(file, work) {
   notice.textContent = `Working on ${(size / 1048576).toFixed(0)} MB…`;
   notice.hidden = false;
   document.body.setAttribute("aria-busy", "true");
-  // The notice is drawn before the work starts.
-  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+  busyCount += 1;
   try {
+    // The notice is drawn before the work starts.
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
     return await work();
   } finally {
-    notice.hidden = true;
-    document.body.removeAttribute("aria-busy");
+    busyCount -= 1;
+    if (busyCount === 0) {
+      notice.hidden = true;
+      document.body.removeAttribute("aria-busy");
+    }
   }
 }
 
@@ -208,23 +236,55 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// Whether the page may write `handle` (a file kept with a map from an
+// earlier visit asks the browser's permission again).
+async function mayWrite(handle) {
+  const mode = { mode: "readwrite" };
+  if (!handle.queryPermission || (await handle.queryPermission(mode)) === "granted") {
+    return true;
+  }
+  return (await handle.requestPermission?.(mode)) === "granted";
+}
+
+// Saves are written one after another, in the order they were asked for,
+// so that the file ends up holding the last one taken.
+let writes = Promise.resolve();
+
 // Save map: where the browser can write a file in place
 // (showSaveFilePicker), the first save asks where and later ones write
-// there; `as` (Save map as) asks again. The unsaved mark goes only once
-// the file is written. Elsewhere the map is downloaded, and counts as
-// saved when the download starts.
-export async function saveMap({ library, doc }, as = false) {
-  if (!doc.open) {
+// there (a map kept by the browser remembers its file); `as` (Save map
+// as) asks again. The unsaved mark goes only once the file is written.
+// Elsewhere the map is downloaded, and counts as saved when the download
+// starts. The bytes written and the state marked as saved are taken
+// together, in the save's turn once any stroke has ended; the map may be
+// edited again while they are written.
+export async function saveMap({ doc, actions }, as = false) {
+  const taken = await actions.run("save", () => (doc.open ? { ...doc.saving(), name: doc.name, handle: doc.handle }
+    : null));
+  if (taken === null) {
     return;
   }
-  const state = doc.history.current;
-  const { id, name } = doc;
+  const written = writes.then(() => writeMap(doc, taken, as));
+  writes = written.catch(() => {});
+  await written;
+}
+
+async function writeMap(doc, { bytes, state, serial, name, handle: kept }, as) {
   if (!window.showSaveFilePicker) {
-    await busyWhile({ size: library.mapSize() }, () => download(library.mapBytes(), name));
-    doc.markSaved(state);
+    await busyWhile({ size: bytes.length }, () => download(bytes, name));
+    if (doc.serial === serial) {
+      doc.markSaved(state);
+    }
     return;
   }
-  let handle = as ? null : doc.handle;
+  let handle = as ? null : kept;
+  try {
+    if (handle !== null && !(await mayWrite(handle))) {
+      handle = null;
+    }
+  } catch {
+    handle = null;  // the file is gone, or the browser will not say: ask where
+  }
   if (handle === null) {
     try {
       handle = await window.showSaveFilePicker({ suggestedName: name, id: "maps",
@@ -235,7 +295,6 @@ export async function saveMap({ library, doc }, as = false) {
       return;
     }
   }
-  const bytes = library.mapBytes();
   try {
     await busyWhile({ size: bytes.length }, async () => {
       const writable = await handle.createWritable();
@@ -251,9 +310,8 @@ export async function saveMap({ library, doc }, as = false) {
     showMessage(`${name} is not saved: ${error?.message || error}`);
     return;
   }
-  if (doc.id === id) {  // still the map that was written
-    doc.handle = handle;
-    doc.markSaved(state, handle.name ?? name);
+  if (doc.serial === serial) {  // still the map that was written
+    doc.markSaved(state, handle.name ?? name, handle);
     showMessage("");
   }
 }

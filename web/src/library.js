@@ -2,20 +2,16 @@
 // every byte the page shows or saves comes from here, and every rule of the
 // map and picture formats is its own. This only moves bytes in and out.
 
-// The map's shape and ranges, as the library gives them once it is made
-// (createLibrary): the page states none of them itself.
-export let COLUMNS = 0;
-export let ROWS = 0;
-export let CELLS = 0;
-export let MAX_HEIGHT = 0;
-export let MAX_SEA_LEVEL = 0;
-export let MIN_BRUSH = 0;
-export let MAX_BRUSH = 0;
+// The map's shape and ranges, as the library states them.
+export { CELLS, COLUMNS, MAX_BRUSH, MAX_HEIGHT, MAX_SEA_LEVEL, MIN_BRUSH, ROWS } from "./map-limits.js";
+import { CELLS, COLUMNS, MAX_HEIGHT, ROWS } from "./map-limits.js";
 
 // The brushes' shapes, the mirrors, the painting tools and the turns, as
 // the library numbers them.
 export const SHAPES = { square: 0, round: 1 };
-export const MIRRORS = { none: 0, x: 1, y: 2, xy: 3, centre: 4 };
+// The mirrors by the names ZRDGEN's /mirror takes (and the page's
+// controls' values).
+export const MIRRORS = { none: 0, x: 1, y: 2, xy: 3, c: 4 };
 export const PAINT = { set: 0, raise: 1, lower: 2 };
 export const TURNS = { leftRight: 0, topBottom: 1, halfTurn: 2 };
 
@@ -24,13 +20,6 @@ export const TURNS = { leftRight: 0, topBottom: 1, halfTurn: 2 };
 export const cellIndex = (column, row) => column * ROWS + row;
 
 export function createLibrary(zrd) {
-  COLUMNS = zrd._zrd_map_columns();
-  ROWS = zrd._zrd_map_rows();
-  CELLS = COLUMNS * ROWS;
-  MAX_HEIGHT = zrd._zrd_max_height();
-  MAX_SEA_LEVEL = zrd._zrd_max_sea_level();
-  MIN_BRUSH = zrd._zrd_min_brush_size();
-  MAX_BRUSH = zrd._zrd_max_brush_size();
   const message = () => zrd.UTF8ToString(zrd._zrd_message());
 
   // Calls `use(pointer, length)` with `bytes` copied into the module's
@@ -51,7 +40,6 @@ export function createLibrary(zrd) {
 
   return {
     maxHeight: MAX_HEIGHT,
-    maxSeaLevel: MAX_SEA_LEVEL,
     maxMapSize: zrd._zrd_max_map_size(),
     mapImageSize: zrd._zrd_map_image_size(),
     message,
@@ -143,7 +131,7 @@ export function createLibrary(zrd) {
       return new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4), COLUMNS, ROWS);
     },
     // A new map as ZRDGEN makes it, made aside: { flat, seed, land,
-    // rough, sea, mirror (0 none, 1 x, 2 y, 3 xy, 4 c), height }. Returns
+    // rough, sea, mirror (MIRRORS), height }. Returns
     // the cells above the sea, or -1 for a value out of range.
     newMap: ({ flat, seed, land, rough, sea, mirror, height }) =>
       zrd._zrd_new_map(flat ? 1 : 0, seed, land, rough, sea, mirror, height),
@@ -155,6 +143,8 @@ export function createLibrary(zrd) {
     // Opens the new map in place of the open one; false with message() set
     // when it cannot.
     takeNewMap: () => zrd._zrd_take_new_map() === 0,
+    maxSeed: zrd._zrd_max_seed(),
+    maxLandPercent: zrd._zrd_max_land_percent(),
     minRoughness: zrd._zrd_min_roughness(),
     maxRoughness: zrd._zrd_max_roughness(),
     maxNewSeaLevel: zrd._zrd_max_new_sea_level(),

@@ -7,17 +7,15 @@ import { Actions } from "./actions.js";
 import { ask } from "./dialogs.js";
 import { MapDocument } from "./document.js";
 import { chooseMap, dropFile, importPicture, openNewMap, saveMap, savePicture } from "./files.js";
-import { offerRestore, showRecent } from "./kept-dialogs.js";
-import { createKeeper } from "./keeper.js";
+import { createAutosave } from "./autosave.js";
+import { offerRestore, showRecent } from "./restore-and-recent.js";
 import { NEW_MAP_NAME, askNewMap, prepareNewMap } from "./new-map.js";
 import { COLUMNS, MAX_BRUSH, MAX_HEIGHT, MAX_SEA_LEVEL, MIN_BRUSH, ROWS, TURNS, createLibrary } from "./library.js";
 import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
 import { createRelief } from "./relief-renderer.js";
 import { attachRouter } from "./router.js";
-import { MoveDrag, SelectDrag, contains, selectionCommands } from "./selection.js";
+import { MoveDrag, contains, selectionCommands } from "./selection.js";
 import { listShortcuts } from "./shortcuts.js";
-import { stepBetween } from "./strokes.js";
-import { measure } from "./timing.js";
 import { TOOLS, toolButtons, toolById } from "./tools.js";
 import { createUi } from "./ui.js";
 import { createView, showMessage } from "./view.js";
@@ -29,9 +27,9 @@ toolButtons($("tool"));
 const doc = new MapDocument(library);
 const ui = createUi();
 const actions = new Actions();
-const page = { library, doc, ui };
+const page = { library, doc, ui, actions };
 // Every change kept in the browser, within a second, and never mid-stroke.
-const keeper = createKeeper(page, () => actions.busy, $("storage-notice"));
+const autosave = createAutosave(doc, $("storage-notice"));
 const canvas = $("map");
 const heightBox = $("height");
 const brushBox = $("brush-size");
@@ -104,27 +102,13 @@ doc.subscribe((change) => {
   }
 });
 
-// What the tools act with, as they are when a tool starts.
+// What the tools act with, as they are when a tool starts (tools.js).
 const toolContext = () => ({
-  library,
+  doc,
+  ui,
   settings: ui.settings(),
-  // Fill: one step for the whole region, drawn at once.
-  fill([column, row]) {
-    const start = performance.now();
-    const before = library.heights();
-    library.fill(column, row, ui.level, ui.reduce(), ui.brush().mirror);
-    ui.pointed = [column, row];
-    doc.record(stepBetween(before, library.heights()));
-    view.draw();
-    // For the benchmark (web/bench): a fill from the click to the drawn map.
-    measure("zrdedit-fill", start);
-  },
-  // Pick: Height takes the level the cell shows; the map does not change.
-  pick([column, row]) {
-    setLevel(library.levelAt(column, row, ui.reduce()));
-  },
-  // Select: a drag marks a rectangle.
-  select: (cell) => new SelectDrag(ui, cell),
+  setLevel: (level) => setLevel(level),
+  drawn: () => view.draw(),
 });
 
 // Height, set by Pick, the legend or Page Up and Page Down.
@@ -143,7 +127,8 @@ function setBrushSize(size) {
 
 const reportFailure = (error) => showMessage(String(error.message || error));
 const shaping = selectionCommands({
-  library, doc, ui,
+  doc, ui,
+  clipboard: { copy: library.copy, floatCopy: library.floatCopy, turnFloating: library.turnFloating },
   idle: () => doc.open && !actions.busy,
   topLeft: () => zoom.topLeftCell(),
   drawn: () => view.draw(),
@@ -182,10 +167,7 @@ const commands = {
     if (!doc.open || !ui.cursorShown || actions.busy || ui.floating) {
       return;
     }
-    const stroke = ui.tool().start(toolContext(), ui.cursor);
-    if (stroke && !stroke.quiet) {
-      doc.record(stroke.step());
-    }
+    ui.tool().start(toolContext(), ui.cursor)?.finish();
   },
   // Enter places a floating block, or paints at the cursor.
   enter() {
@@ -212,8 +194,10 @@ const commands = {
     camera.orbit(columns * ORBIT_STEP, -rows * ORBIT_STEP);
     relief?.request();
   },
-  zoom3d(direction) {
-    camera.zoom(direction > 0 ? ZOOM_STEP : 1 / ZOOM_STEP);
+  // + and - with the 3D view focused: one step in (1) or out (-1); the
+  // camera's factor scales its distance.
+  zoomReliefStep(direction) {
+    camera.zoom(direction > 0 ? 1 / ZOOM_STEP : ZOOM_STEP);
     relief?.request();
   },
   saveMap: () => saveMap(page).catch(reportFailure),
@@ -252,21 +236,12 @@ attachRouter({
       }
       return (alt ? toolById("pick") : ui.tool()).start(toolContext(), cell);
     },
-    // A drag that changes no cell (a selection, a move) is no edit.
-    painted: (stroke) => stroke.quiet || doc.touched(),
-    finish: (stroke) => stroke.quiet || doc.record(stroke.step()),
-    cancel(stroke) {
-      stroke.cancel();
-      if (!stroke.quiet) {
-        doc.touched();
-      }
-    },
   },
   orbit(yaw, pitch) {
     camera.orbit(yaw, pitch);
     relief?.request();
   },
-  zoom3d(factor) {
+  zoomRelief(factor) {
     camera.zoom(factor);
     relief?.request();
   },
@@ -374,10 +349,10 @@ $("import-picture").addEventListener("change", (event) => {
 });
 $("save-map").addEventListener("click", () => commands.saveMap());
 $("save-map-as").addEventListener("click", () => commands.saveMapAs());
-$("recent-maps").addEventListener("click", () => showRecent(page, keeper).catch(reportFailure));
+$("recent-maps").addEventListener("click", () => showRecent(page, autosave).catch(reportFailure));
 prepareNewMap(library);
 $("new-map").addEventListener("click", () => {
-  askNewMap(page, () => openNewMap(page, NEW_MAP_NAME)).catch(reportFailure);
+  askNewMap(page, (make) => openNewMap(page, NEW_MAP_NAME, make)).catch(reportFailure);
 });
 $("save-picture").addEventListener("click", () => savePicture(page));
 $("undo").addEventListener("click", () => commands.undo());
@@ -420,6 +395,6 @@ enableControls();
 document.body.dataset.ready = "true";
 // What a tab that is gone left unsaved is offered back once the page is up.
 // (data-kept says the browser's store has been looked at.)
-keeper.start().then(() => offerRestore(page, keeper, () => {
+autosave.start().then(() => offerRestore(page, autosave, () => {
   document.body.dataset.kept = "true";
 })).catch(reportFailure);

@@ -3,13 +3,11 @@
 // it as untitled.zrd, unsaved, with no undo steps. Its preview shows the
 // map in the current view as the values change.
 import { ask } from "./dialogs.js";
-import { MAX_HEIGHT } from "./library.js";
+import { MAX_HEIGHT, MIRRORS } from "./library.js";
 import { measure } from "./timing.js";
 
 const $ = (id) => document.getElementById(id);
 export const NEW_MAP_NAME = "untitled.zrd";
-const MAX_SEED = 4294967295;
-const MIRRORS = ["none", "x", "y", "xy", "c"];
 
 // A seed from the browser's random source.
 const newSeed = () => crypto.getRandomValues(new Uint32Array(1))[0];
@@ -18,8 +16,8 @@ const newSeed = () => crypto.getRandomValues(new Uint32Array(1))[0];
 // library's ranges say.
 function boxes(library) {
   return {
-    seed: { box: $("new-seed"), low: 0, high: MAX_SEED, terrain: true },
-    land: { box: $("new-land"), low: 0, high: 100, terrain: true },
+    seed: { box: $("new-seed"), low: 0, high: library.maxSeed, terrain: true },
+    land: { box: $("new-land"), low: 0, high: library.maxLandPercent, terrain: true },
     rough: { box: $("new-rough"), low: library.minRoughness, high: library.maxRoughness, terrain: true },
     sea: { box: $("new-sea"), low: 0, high: library.maxNewSeaLevel, terrain: null },
     height: { box: $("new-height"), low: 0, high: MAX_HEIGHT, terrain: false },
@@ -44,8 +42,8 @@ export function prepareNewMap(library) {
 }
 
 // Shows the dialog; resolves to true when a new map was opened.
-// `openNew()` opens the map the library has made aside (asking first over
-// unsaved changes), and resolves to whether it did.
+// `openNew(make)` opens the map that `make()` makes aside (asking first
+// over unsaved changes), and resolves to whether it did.
 export async function askNewMap({ library, ui }, openNew) {
   const dialog = $("new-dialog");
   const fields = boxes(library);
@@ -56,7 +54,7 @@ export async function askNewMap({ library, ui }, openNew) {
 
   function settings() {
     const values = Object.fromEntries(Object.entries(fields).map(([name, field]) => [name, valueOf(field)]));
-    const mirror = MIRRORS.indexOf(document.querySelector('input[name="new-mirror"]:checked').value);
+    const mirror = MIRRORS[document.querySelector('input[name="new-mirror"]:checked').value];
     return { flat: flat(), mirror, ...values };
   }
 
@@ -100,8 +98,8 @@ export async function askNewMap({ library, ui }, openNew) {
     if ((await ask(dialog)) !== "create" || create.disabled) {
       return false;
     }
-    library.newMap(settings());  // as previewed, whatever was made since
-    return openNew();
+    const chosen = settings();
+    return openNew(() => library.newMap(chosen));  // as previewed, whatever was made since
   } finally {
     dialog.removeEventListener("input", update);
     dialog.removeEventListener("change", update);

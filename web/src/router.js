@@ -39,12 +39,12 @@ function hold(element, pointerId) {
 const dialogOpen = () => document.querySelector("dialog[open]") !== null;
 
 // `painting`: open() whether a map is open; start(cell, alt) starts the
-// tool there, returning its stroke (or drag) or null; painted(stroke) after
-// a stroke went on (paintTo(cell, shift)); finish(stroke) and
-// cancel(stroke) end it. `point(cell)`
+// tool there, returning its stroke (or drag) or null, which goes on with
+// paintTo(cell, shift) and lift(), and ends with finish() or cancel().
+// `point(cell)`
 // shows the cell pointed at (null for none). `commands` run the keys.
-// `orbit(yaw, pitch)` and `zoom3d(factor)` move the 3D view's camera.
-export function attachRouter({ map, frame, relief, actions, zoom, painting, point, commands, orbit, zoom3d }) {
+// `orbit(yaw, pitch)` and `zoomRelief(factor)` move the 3D view's camera.
+export function attachRouter({ map, frame, relief, actions, zoom, painting, point, commands, orbit, zoomRelief }) {
   let spaceHeld = false;
   let spacePanned = false;     // Space, held this time, served to pan
   const down = new Set();      // the pointers on the map now
@@ -61,9 +61,9 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
     strokePointer = null;
     if (ended) {
       if (keep) {
-        painting.finish(ended);
+        ended.finish();
       } else {
-        painting.cancel(ended);
+        ended.cancel();
       }
     }
   }
@@ -114,7 +114,6 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
       stroke = started;
       strokePointer = event.pointerId;
       hold(map, event.pointerId);
-      painting.painted(stroke);
     }
     point(cell);
   });
@@ -140,17 +139,21 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
       drag = { x: event.clientX, y: event.clientY, pointer: event.pointerId };
     }
     const cell = cellAt(map, event);
-    const painting_ = stroke !== null && event.pointerId === strokePointer;
-    if (painting_) {
+    // A move with no button held: the release was missed (it happened
+    // where the page could not see it), and the stroke is over.
+    if (stroke !== null && event.pointerId === strokePointer && event.buttons === 0) {
+      endStroke(true);
+    }
+    const strokeMoves = stroke !== null && event.pointerId === strokePointer;
+    if (strokeMoves) {
       if (cell) {
         stroke.paintTo(cell, event.shiftKey);
-        painting.painted(stroke);
       } else {
         stroke.lift();
       }
     }
     // A finger shows where it is only while it paints.
-    if (painting.open() && (event.pointerType !== "touch" || painting_)) {
+    if (painting.open() && (event.pointerType !== "touch" || strokeMoves)) {
       point(cell);
     }
   });
@@ -176,9 +179,10 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
   map.addEventListener("pointerup", (event) => release(event, true));
   // The browser took the pointer over: the stroke is not finished.
   map.addEventListener("pointercancel", (event) => release(event, false));
-  // A pan whose pointer is let go of is over, wherever the pointer is.
+  // A pan or a stroke whose pointer is let go of is over, wherever the
+  // pointer is.
   map.addEventListener("lostpointercapture", (event) => {
-    if (drag && drag.pointer === event.pointerId) {
+    if ((drag && drag.pointer === event.pointerId) || event.pointerId === strokePointer) {
       release(event, true);
     }
   });
@@ -217,7 +221,7 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
       const before = Math.hypot(last[0] - other[0], last[1] - other[1]);
       const after = Math.hypot(now[0] - other[0], now[1] - other[1]);
       if (before > 0 && after > 0) {
-        zoom3d(before / after);
+        zoomRelief(before / after);
       }
     }
     orbiting.set(event.pointerId, now);
@@ -231,7 +235,7 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
   }
   relief.addEventListener("wheel", (event) => {
     event.preventDefault();
-    zoom3d(Math.exp(event.deltaY * 0.001));
+    zoomRelief(Math.exp(event.deltaY * 0.001));
   }, { passive: false });
 
   // Keys: the shortcuts in their scope, then the tools' keys.

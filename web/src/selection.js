@@ -5,9 +5,8 @@
 // half turn, Raise by one and Lower by one act on the floating block, or
 // else on the selection, or else on the whole map. The library holds the
 // copied levels and the floating block, and every rule of what happens to
-// the cells.
+// the cells; the document makes every change of the map.
 import { COLUMNS, PAINT, ROWS } from "./library.js";
-import { stepBetween } from "./strokes.js";
 import { measure } from "./timing.js";
 
 export const wholeMap = () => ({ column: 0, row: 0, columns: COLUMNS, rows: ROWS });
@@ -57,7 +56,6 @@ export function moved(block, columns, rows) {
 // block moved by the pointer.
 export class SelectDrag {
   constructor(ui, from) {
-    this.quiet = true;
     this.ui = ui;
     this.from = from;
     this.before = ui.selection;
@@ -70,18 +68,15 @@ export class SelectDrag {
 
   lift() {}
 
+  finish() {}
+
   cancel() {
     this.ui.select(this.before);
-  }
-
-  step() {
-    return null;
   }
 }
 
 export class MoveDrag {
   constructor(ui, from) {
-    this.quiet = true;
     this.ui = ui;
     this.from = from;
     this.origin = ui.floating;
@@ -93,26 +88,23 @@ export class MoveDrag {
 
   lift() {}
 
+  finish() {}
+
   cancel() {
     this.ui.float(this.origin);
   }
-
-  step() {
-    return null;
-  }
 }
 
-// The commands of the selection's keys and buttons. `idle()`: no other
-// action runs and a map is open; `topLeft()`: the top left cell in view;
-// `drawn()`: draws the map at once.
-export function selectionCommands({ library, doc, ui, idle, topLeft, drawn }) {
+// The commands of the selection's keys and buttons. `clipboard`: the
+// library's copy and floating block ({ copy, floatCopy, turnFloating });
+// `idle()`: no other action runs and a map is open; `topLeft()`: the top
+// left cell in view; `drawn()`: draws the map at once.
+export function selectionCommands({ doc, clipboard, ui, idle, topLeft, drawn }) {
   const reduce = () => ui.reduce();
-  // A change of the map's cells as one step, drawn at once.
+  // A change of the map's cells (the document's), drawn at once.
   function change(act) {
     const start = performance.now();
-    const before = library.heights();
     act();
-    doc.record(stepBetween(before, library.heights()));
     drawn();
     // For the benchmark (web/bench): a change of a block, to the drawn map.
     measure("zrdedit-block", start);
@@ -138,19 +130,19 @@ export function selectionCommands({ library, doc, ui, idle, topLeft, drawn }) {
     },
     copy() {
       if (idle() && ui.selection) {
-        library.copy(ui.selection, reduce());
+        clipboard.copy(ui.selection, reduce());
       }
     },
     // Copies, then sets the cells to level 0 of the view.
     cut() {
-      if (idle() && ui.selection && library.copy(ui.selection, reduce())) {
-        change(() => library.paintCells(ui.selection, PAINT.set, 0, reduce()));
+      if (idle() && ui.selection && clipboard.copy(ui.selection, reduce())) {
+        change(() => doc.paintCells(ui.selection, PAINT.set, 0, reduce()));
       }
     },
     // Delete: the selected cells as Set paints them with Height.
-    erase() {
+    setToHeight() {
       if (idle() && ui.selection) {
-        change(() => library.paintCells(ui.selection, PAINT.set, ui.level, reduce()));
+        change(() => doc.paintCells(ui.selection, PAINT.set, ui.level, reduce()));
       }
     },
     // The copy floats at the selection, or at the top left cell in view. A
@@ -160,7 +152,7 @@ export function selectionCommands({ library, doc, ui, idle, topLeft, drawn }) {
         return;
       }
       commands.place();
-      const size = library.floatCopy();
+      const size = clipboard.floatCopy();
       if (size) {
         const [column, row] = ui.selection ? [ui.selection.column, ui.selection.row] : topLeft();
         ui.float({ column, row, ...size });
@@ -175,7 +167,7 @@ export function selectionCommands({ library, doc, ui, idle, topLeft, drawn }) {
       }
       ui.floating = null;
       ui.selection = onMap(block);
-      change(() => library.placeFloating(block.column, block.row, reduce()));
+      change(() => doc.placeFloating(block, reduce()));
       ui.announce("selection");
     },
     moveFloating(columns, rows) {
@@ -191,17 +183,17 @@ export function selectionCommands({ library, doc, ui, idle, topLeft, drawn }) {
       }
       if (ui.floating) {
         const start = performance.now();
-        library.turnFloating(turn);
+        clipboard.turnFloating(turn);
         ui.announce("selection");
         measure("zrdedit-block", start);
       } else {
-        change(() => library.turnCells(target(), turn, reduce()));
+        change(() => doc.turnCells(target(), turn, reduce()));
       }
     },
     // Raise by one (1) or Lower by one (-1), the selection or the whole map.
     raise(by) {
       if (idle()) {
-        change(() => library.paintCells(target(), by > 0 ? PAINT.raise : PAINT.lower, 0, reduce()));
+        change(() => doc.paintCells(target(), by > 0 ? PAINT.raise : PAINT.lower, 0, reduce()));
       }
     },
   };

@@ -2,20 +2,39 @@
 // each cell at most once and is one undo step; a stroke that changes
 // nothing is none. Leaving the map stops the painting until the pointer
 // returns, and then it goes on from where it returns.
-import { CELLS, ROWS } from "./library.js";
+import { CELLS, PAINT, ROWS } from "./library.js";
 import { lineCells } from "./lines.js";
 
+// How each kind of brush paints a cell: (library, paint) => (column, row,
+// start) paints one cell; `seesStart`: it looks at the map as the stroke
+// found it (library.strokeBegin).
+const PAINTERS = {
+  set: { cell: (library, { level, reduce }) => (column, row) => library.paint(column, row, PAINT.set, level, reduce) },
+  raise: { cell: (library, { reduce }) => (column, row) => library.paint(column, row, PAINT.raise, 0, reduce) },
+  lower: { cell: (library, { reduce }) => (column, row) => library.paint(column, row, PAINT.lower, 0, reduce) },
+  smooth: { cell: (library) => (column, row) => library.smooth(column, row), seesStart: true },
+  flatten: { cell: (library) => (column, row, start) => library.flatten(column, row, start), seesStart: true },
+};
+export const BRUSH_KINDS = Object.keys(PAINTERS);
+
+// A stroke is made by the document (doc.stroke), which is told as it
+// goes: `hooks` { painted(), finished(step), cancelled() }.
 export class Stroke {
-  // `paintCell(column, row, start)` paints one cell (`start`: the cell the
-  // stroke began at); `brush` is { size, shape, mirror }: the library says
-  // which cells it covers, with their mirror images.
-  constructor(library, paintCell, brush) {
+  // `brush` is { size, shape, mirror }: the library says which cells it
+  // covers, with their mirror images; `paint` is { kind, level, reduce }.
+  constructor(library, brush, paint, hooks) {
+    const painter = PAINTERS[paint.kind];
+    if (painter.seesStart) {
+      library.strokeBegin();
+    }
     this.library = library;
-    this.paintCell = paintCell;
+    this.paintCell = painter.cell(library, paint);
     this.brush = brush;
+    this.hooks = hooks;
     this.oldHeights = new Map();  // cellIndex -> height before the stroke
     this.last = null;             // the last cell painted, null off the map
     this.start = null;            // the cell where the stroke began
+    this.ended = false;
   }
 
   // Paints the brush around a cell and the images of its cells, skipping
@@ -35,11 +54,15 @@ export class Stroke {
 
   // Paints at `cell`, and along the line from the last cell painted.
   paintTo(cell) {
+    if (this.ended) {
+      return;
+    }
     this.start ??= cell;
     for (const passed of this.last ? lineCells(this.last, cell) : [cell]) {
       this.paintAround(passed);
     }
     this.last = cell;
+    this.hooks.painted();
   }
 
   // The pointer left the map.
@@ -47,12 +70,26 @@ export class Stroke {
     this.last = null;
   }
 
+  // The stroke is done: its step is recorded (none when it changed
+  // nothing).
+  finish() {
+    if (!this.ended) {
+      this.ended = true;
+      this.hooks.finished(this.step());
+    }
+  }
+
   // Puts every cell back as it was before the stroke.
   cancel() {
+    if (this.ended) {
+      return;
+    }
+    this.ended = true;
     for (const [index, height] of this.oldHeights) {
       this.library.setHeight(Math.floor(index / ROWS), index % ROWS, height);
     }
     this.oldHeights.clear();
+    this.hooks.cancelled();
   }
 
   // The undo step of the stroke, or null when it changed nothing.

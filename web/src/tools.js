@@ -1,61 +1,62 @@
 // The tools, in the order of the Tool buttons, each with its key: the
-// buttons, the shortcuts dialog and the keys all come from this table.
+// buttons, the shortcuts dialog and the keys all come from this table, and
+// a new tool is one entry in it.
 //
 // start(context, cell) acts where the main button goes down. A brush tool
-// returns its Stroke, which follows the pointer (paintTo, lift) until the
-// button comes up and is then one undo step; a one-click tool acts at once
-// and returns null. `outline` is what the map shows under the pointer: the
-// brush ("brush") or the one cell acted on ("cell"). The context holds the
-// library and the settings as they are when the tool starts: { level,
-// brush: { size, shape, mirror }, reduce }, with fill(cell) and pick(cell)
-// for the one-click tools and select(cell) for Select, whose drag marks a
-// rectangle of cells.
-import { PAINT } from "./library.js";
-import { Stroke } from "./strokes.js";
+// returns its stroke (the document's), which follows the pointer (paintTo,
+// lift) until the button comes up (finish) and is then one undo step; a
+// one-click tool acts at once and returns null; Select returns the drag
+// that marks a rectangle. `outline` is what the map shows under the
+// pointer: the brush ("brush") or the one cell acted on ("cell"). The
+// context holds the document (the tools' only way to the map), the
+// settings as they are when the tool starts ({ level, brush: { size,
+// shape, mirror }, reduce }), the view's settings (ui), setLevel(level)
+// (Height) and drawn() (draws the map at once).
+import { SelectDrag } from "./selection.js";
+import { measure } from "./timing.js";
 
-// A tool that paints each cell of a stroke once with `painter(library,
-// settings)`'s (column, row, start); `seesStart`: it looks at the map as
-// the stroke found it (library.strokeBegin).
-function brushTool(id, name, key, painter, seesStart = false) {
+// A tool that paints each cell of a stroke once, as strokes.js's `kind`.
+function brushTool(id, name, key, kind) {
   return {
     id, name, key, outline: "brush",
-    start({ library, settings }, cell) {
-      if (seesStart) {
-        library.strokeBegin();
-      }
-      const stroke = new Stroke(library, painter(library, settings), settings.brush);
+    start({ doc, settings: { level, reduce, brush } }, cell) {
+      const stroke = doc.stroke(brush, { kind, level, reduce });
       stroke.paintTo(cell);
       return stroke;
     },
   };
 }
 
-const paintWith = (kind) => (library, { level, reduce }) => (column, row) =>
-  library.paint(column, row, kind, level, reduce);
-
 export const TOOLS = [
-  brushTool("set", "Set", "b", paintWith(PAINT.set)),
-  brushTool("raise", "Raise", "r", paintWith(PAINT.raise)),
-  brushTool("lower", "Lower", "l", paintWith(PAINT.lower)),
-  brushTool("smooth", "Smooth", "s", (library) => (column, row) => library.smooth(column, row), true),
-  brushTool("flatten", "Flatten", "f", (library) => (column, row, start) => library.flatten(column, row, start), true),
+  brushTool("set", "Set", "b", "set"),
+  brushTool("raise", "Raise", "r", "raise"),
+  brushTool("lower", "Lower", "l", "lower"),
+  brushTool("smooth", "Smooth", "s", "smooth"),
+  brushTool("flatten", "Flatten", "f", "flatten"),
   {
+    // One step for the whole region (and its images), drawn at once.
     id: "fill", name: "Fill", key: "g", outline: "cell",
-    start(context, cell) {
-      context.fill(cell);
+    start({ doc, settings: { level, reduce, brush }, drawn }, cell) {
+      const start = performance.now();
+      doc.fill(cell, level, reduce, brush.mirror);
+      drawn();
+      // For the benchmark (web/bench): a fill from the click to the drawn map.
+      measure("zrdedit-fill", start);
       return null;
     },
   },
   {
+    // Height takes the level the cell shows; the map does not change.
     id: "pick", name: "Pick", key: "i", outline: "cell",
-    start(context, cell) {
-      context.pick(cell);
+    start({ doc, settings: { reduce }, setLevel }, [column, row]) {
+      setLevel(doc.levelAt(column, row, reduce));
       return null;
     },
   },
   {
+    // A drag marks a rectangle (Shift: a square).
     id: "select", name: "Select", key: "m", outline: "cell",
-    start: (context, cell) => context.select(cell),
+    start: ({ ui }, cell) => new SelectDrag(ui, cell),
   },
 ];
 

@@ -69,7 +69,7 @@ export function createView(doc, ui) {
     const { mirror } = ui.brush();
     $("axis-columns").hidden = !doc.open || (mirror !== MIRRORS.x && mirror !== MIRRORS.xy);
     $("axis-rows").hidden = !doc.open || (mirror !== MIRRORS.y && mirror !== MIRRORS.xy);
-    $("axis-centre").hidden = !doc.open || mirror !== MIRRORS.centre;
+    $("axis-centre").hidden = !doc.open || mirror !== MIRRORS.c;
   }
 
   function outline() {

@@ -36,3 +36,43 @@ test("a pinch takes over a stroke or a pan, never an orbit; unknown kinds are re
   assert.equal(orbiting.begin("pinch", 2), false);
   assert.throws(() => orbiting.begin("fly", 1), /unknown action fly/);
 });
+
+test("file actions wait for a stroke to end, run one at a time in order, and hold off strokes", async () => {
+  const actions = new Actions();
+  const log = [];
+  assert.equal(actions.begin("stroke", 1), true);
+  let finishOpen;
+  const save = actions.run("save", () => log.push("save"));
+  const open = actions.run("open", () => new Promise((resolve) => {
+    log.push("open begins");
+    finishOpen = () => {
+      log.push("open ends");
+      resolve("opened");
+    };
+  }));
+  await Promise.resolve();
+  assert.deepEqual(log, [], "nothing runs in the middle of the stroke");
+  assert.equal(actions.begin("stroke", 2), false, "no new stroke jumps the queue");
+  assert.equal(actions.end("stroke", 1), true);
+  await save;
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepEqual(log, ["save", "open begins"]);
+  assert.equal(actions.begin("stroke", 3), false, "no stroke while a file action runs");
+  assert.equal(actions.end("save"), false, "a file action ends only by itself");
+  finishOpen();
+  assert.equal(await open, "opened");
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.equal(actions.busy, false);
+  assert.equal(actions.begin("stroke", 3), true);
+});
+
+test("a file action that fails lets the next one run; unknown kinds are refused", async () => {
+  const actions = new Actions();
+  const failed = actions.run("import", () => {
+    throw new Error("no picture");
+  });
+  const next = actions.run("save", () => "saved");
+  await assert.rejects(failed, /no picture/);
+  assert.equal(await next, "saved");
+  assert.throws(() => actions.run("print", () => {}), /unknown action print/);
+});

@@ -2,15 +2,10 @@
 // with Shift and kept on the map; a floating block's moves; what lies on
 // the map.
 import assert from "node:assert/strict";
-import { before, test } from "node:test";
+import { test } from "node:test";
 
-import { createLibrary } from "../src/library.js";
 import { contains, moved, onMap, rectBetween } from "../src/selection.js";
 
-before(() => {
-  const shape = { _zrd_map_columns: 128, _zrd_map_rows: 64, _zrd_max_height: 31, _zrd_max_sea_level: 255 };
-  createLibrary(new Proxy({}, { get: (_, name) => () => shape[name] ?? 0 }));
-});
 
 const rect = (column, row, columns, rows) => ({ column, row, columns, rows });
 

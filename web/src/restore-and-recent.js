@@ -1,4 +1,4 @@
-// The maps the browser keeps, offered to the user: "Restore unsaved work"
+// The maps the browser keeps (autosave.js), offered to the user: "Restore unsaved work"
 // when the page opens and a tab that is gone left unsaved changes, and
 // "Recent maps", the maps edited here lately. Each map shows its name, the
 // time of its last change and a small picture in the current view.
@@ -23,7 +23,7 @@ function button(text, label, onClick) {
 
 // A list item for a kept map: its picture, name and time; `actions` are
 // its buttons.
-async function entry({ library, ui }, keeper, record, actions, state = "") {
+async function entry({ library, ui }, autosave, record, actions, state = "") {
   const item = document.createElement("li");
   const picture = document.createElement("canvas");
   picture.width = 128;
@@ -31,7 +31,7 @@ async function entry({ library, ui }, keeper, record, actions, state = "") {
   picture.className = "kept-picture";
   picture.setAttribute("role", "img");
   picture.setAttribute("aria-label", `${record.name}, as the map is drawn now`);
-  const file = await keeper.file(record.id);
+  const file = await autosave.file(record.id).catch(() => undefined);  // a picture the less
   const image = file ? library.viewOf(new Uint8Array(await file.slice(0, library.mapImageSize).arrayBuffer()),
     ui.reduce(), ui.terrain()) : null;
   if (image) {
@@ -53,24 +53,48 @@ async function entry({ library, ui }, keeper, record, actions, state = "") {
   return item;
 }
 
-// Opens the map kept as `record`, asking first over unsaved changes. A map
-// open in another tab opens here as a copy of its own.
-async function openKept(page, keeper, record) {
-  const file = await keeper.file(record.id);
+// Opens the map kept as `record`, asking first over unsaved changes, with
+// the file it saves to in place where it has one. A map open in another
+// tab opens here as a copy of its own (under a new id, saved nowhere yet).
+async function openKept(page, autosave, record) {
+  const file = await autosave.file(record.id);
   if (!file) {
     showMessage(`${record.name} is no longer kept by this browser.`);
     return;
   }
-  const elsewhere = await keeper.openElsewhere(record.id);
+  const elsewhere = await autosave.openElsewhere(record.id);
+  const handle = elsewhere ? null : (await autosave.handle(record.id)) ?? null;
   await openMap(page, new File([file], record.name),
-    { id: elsewhere ? undefined : record.id, time: record.time, saved: record.saved });
+    { id: elsewhere ? undefined : record.id, time: record.time, saved: record.saved && !elsewhere, handle }, "restore");
 }
+
+// Lets go of a kept map, taking its item out of the list; says so when
+// the browser would not.
+async function forgetItem(autosave, record, item) {
+  try {
+    await autosave.forget(record.id);
+  } catch (error) {
+    showMessage(`${record.name} could not be removed: ${error?.message || error}`);
+    return false;
+  }
+  item.remove();
+  return true;
+}
+
+const readFailure = (error) => `The maps this browser keeps could not be read: ${error?.message || error}`;
 
 // When the page opens: the unsaved maps of tabs that are gone, newest
 // first, each to restore or discard. Later keeps them for next time.
 // `looked()` is called once it is known what there is to offer.
-export async function offerRestore(page, keeper, looked) {
-  const left = await keeper.leftBehind();
+export async function offerRestore(page, autosave, looked) {
+  let left;
+  try {
+    left = await autosave.leftBehind();
+  } catch (error) {
+    showMessage(readFailure(error));
+    looked();
+    return;
+  }
   if (left.length === 0) {
     looked();
     return;
@@ -78,14 +102,13 @@ export async function offerRestore(page, keeper, looked) {
   const dialog = $("restore-dialog");
   const list = $("restore-list");
   let chosen = null;
-  const items = await Promise.all(left.map((record) => entry(page, keeper, record, [
+  const items = await Promise.all(left.map((record) => entry(page, autosave, record, [
     button("Restore", `Restore ${record.name}`, () => {
       chosen = record;
       dialog.close("restore");
     }),
     button("Discard", `Discard ${record.name}`, async (event) => {
-      await keeper.forget(record.id);
-      event.target.closest("li").remove();
+      await forgetItem(autosave, record, event.target.closest("li"));
       if (list.children.length === 0) {
         dialog.close("");
       }
@@ -95,36 +118,44 @@ export async function offerRestore(page, keeper, looked) {
   const answer = ask(dialog);
   looked();
   if ((await answer) === "restore" && chosen) {
-    await openKept(page, keeper, chosen);
+    await openKept(page, autosave, chosen);
   }
 }
 
 // The Recent maps dialog: choosing a map opens it, Remove forgets it.
-export async function showRecent(page, keeper) {
+export async function showRecent(page, autosave) {
   const dialog = $("recent-dialog");
   const list = $("recent-list");
-  const records = await keeper.recent();
+  let records;
+  try {
+    records = await autosave.recent();
+  } catch (error) {
+    showMessage(readFailure(error));
+    return;
+  }
   let chosen = null;
-  const items = await Promise.all(records.map((record) => {
+  const items = await Promise.all(records.map(async (record) => {
     const open = page.doc.open && record.id === page.doc.id;
+    // A map open in any tab would come back with its next change.
+    const held = open || (await autosave.heldByATab(record.id));
     const choose = button("Open", `Open ${record.name}`, () => {
       chosen = record;
       dialog.close("open");
     });
     choose.disabled = open;
     const remove = button("Remove", `Remove ${record.name}`, async (event) => {
-      await keeper.forget(record.id);
-      event.target.closest("li").remove();
+      await forgetItem(autosave, record, event.target.closest("li"));
       $("recent-empty").hidden = list.children.length > 0;
     });
-    remove.disabled = open;  // kept while it is open: it would come back with its next change
-    return entry(page, keeper, record, [choose, remove], open ? "Open in this tab. " : "");
+    remove.disabled = held;
+    return entry(page, autosave, record, [choose, remove],
+      open ? "Open in this tab. " : held ? "Open in another tab. " : "");
   }));
   list.replaceChildren(...items);
   $("recent-empty").hidden = items.length > 0;
-  $("recent-empty").textContent = keeper.keeping ? "No map has been kept in this browser yet."
+  $("recent-empty").textContent = autosave.keeping ? "No map has been kept in this browser yet."
     : "This browser keeps no maps.";
   if ((await ask(dialog)) === "open" && chosen) {
-    await openKept(page, keeper, chosen);
+    await openKept(page, autosave, chosen);
   }
 }

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { MAX_KEPT_BYTES, MAX_KEPT_MAPS, keepable, recentMaps, toForget, toRestore } from "../src/keeping.js";
+import { MAX_KEPT_BYTES, MAX_KEPT_MAPS, keepable, recentMaps, toForget, toRestore } from "../src/kept-rules.js";
 
 const record = (id, { saved = false, left = false, time = 0, size = 40988 } = {}) =>
   ({ id, name: `${id}.zrd`, saved, left, time, size });

@@ -1,13 +1,13 @@
 // What the browser keeps of the maps edited in it, decided here and kept
-// by store.js: which kept maps a tab offers back after a crash, which the
-// Recent maps dialog lists, and which are let go when the keeping grows
-// past its bounds. A kept map is a record:
-//   { id, name, size, saved, left, time, tab }
+// by kept-database.js: which kept maps a tab offers back after a crash,
+// which the Recent maps dialog lists, and which are let go when the
+// keeping grows past its bounds. A kept map is a record:
+//   { id, name, size, saved, left, time }
 // id names it while it is edited (a tab gives each map it opens one);
 // size is its file's bytes; saved whether it equals the file last opened
 // or saved; left whether its tab moved on from it by choice (another map
 // opened over its changes); time the time of its last change (ms since
-// 1970); tab the tab that last kept it.
+// 1970).
 
 export const MAX_KEPT_MAPS = 12;
 export const MAX_KEPT_BYTES = 100_000_000;   // 100 MB in all
