@@ -53,3 +53,15 @@ test("cells off the map are refused by every call, and change nothing", { skip: 
   assert.equal(zrd._zrd_paint(0, 0, 0, 20, 0), 1);
   assert.equal(zrd._zrd_height_at(0, 0), 20);
 });
+
+test("the shape and ranges the page's modules know when they load are the library's", { skip: missing }, async () => {
+  const limits = await import("../src/map-limits.js");
+  const zrd = await createRequire(import.meta.url)(MODULE)();
+  assert.equal(limits.COLUMNS, zrd._zrd_map_columns());
+  assert.equal(limits.ROWS, zrd._zrd_map_rows());
+  assert.equal(limits.CELLS, zrd._zrd_map_columns() * zrd._zrd_map_rows());
+  assert.equal(limits.MAX_HEIGHT, zrd._zrd_max_height());
+  assert.equal(limits.MAX_SEA_LEVEL, zrd._zrd_max_sea_level());
+  assert.equal(limits.MIN_BRUSH, zrd._zrd_min_brush_size());
+  assert.equal(limits.MAX_BRUSH, zrd._zrd_max_brush_size());
+});

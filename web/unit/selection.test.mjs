@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { contains, moved, onMap, rectBetween } from "../src/selection.js";
+import { contains, moved, onMap, rectBetween, selectionCommands } from "../src/selection.js";
 
 
 const rect = (column, row, columns, rows) => ({ column, row, columns, rows });
@@ -39,4 +39,57 @@ test("a floating block moves by cells and keeps one on the map; its part on the 
   assert.equal(contains(block, [13, 12]), true);
   assert.equal(contains(block, [14, 12]), false);
   assert.equal(contains(block, [10, 9]), false);
+});
+
+// The selection's commands over stand-ins: what they ask of the document
+// (the map's only writer) and of the clipboard.
+function commandsOver() {
+  const asked = [];
+  const doc = {
+    paintCells: (...args) => asked.push(["paintCells", ...args]),
+    turnCells: (...args) => asked.push(["turnCells", ...args]),
+    placeFloating: (block, reduce) => asked.push(["placeFloating", { ...block }, reduce]),
+  };
+  const clipboard = {
+    copy: (rect) => asked.push(["copy", rect]) > 0,
+    floatCopy: () => ({ columns: 3, rows: 2 }),
+    turnFloating: (turn) => asked.push(["turnFloating", turn]),
+  };
+  const ui = {
+    selection: null, floating: null, level: 7,
+    reduce: () => false,
+    select(rect) {
+      ui.selection = rect;
+    },
+    float(block) {
+      ui.floating = block;
+    },
+    announce() {},
+  };
+  const commands = selectionCommands({ doc, clipboard, ui, idle: () => true, topLeft: () => [4, 5], drawn() {} });
+  return { asked, ui, commands };
+}
+
+test("pasting again places the block that floats first, as its own step", () => {
+  const { asked, ui, commands } = commandsOver();
+  commands.paste();
+  assert.deepEqual(ui.floating, rect(4, 5, 3, 2), "at the top left cell in view");
+  commands.moveFloating(2, 1);
+  commands.paste();
+  assert.deepEqual(asked, [["placeFloating", rect(6, 6, 3, 2), false]], "the first block placed where it was");
+  assert.deepEqual(ui.floating, rect(6, 6, 3, 2), "the new one floats at the selection the first left");
+  commands.escape();
+  assert.equal(ui.floating, null);
+  assert.equal(asked.length, 1, "cancelled: nothing placed");
+});
+
+test("Delete sets the selection to Height; Cut copies, then sets it to 0; both through the document", () => {
+  const { asked, ui, commands } = commandsOver();
+  commands.setToHeight();
+  assert.deepEqual(asked, [], "nothing without a selection");
+  ui.selection = rect(1, 2, 3, 4);
+  commands.setToHeight();
+  commands.cut();
+  assert.deepEqual(asked, [["paintCells", rect(1, 2, 3, 4), 0, 7, false], ["copy", rect(1, 2, 3, 4)],
+    ["paintCells", rect(1, 2, 3, 4), 0, 0, false]]);
 });

@@ -1,0 +1,217 @@
+// File work waits its turn: a save, an open or an import asked for in the
+// middle of a stroke happens before or after the whole stroke, never
+// inside it; an import whose map was replaced meanwhile lands nowhere; a
+// stroke whose pointer the page lost is over. In Chromium and in Firefox.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import {
+  ENGINES, alertText, cellPoint, chooseFile, click, disabled, download, dropFile, flatMap, launch, missing, nextFrame,
+  openMap, openPage, pgm, withHeight,
+} from "./support.mjs";
+
+const skip = missing();
+
+// The map after a Set stroke (height 16) over cells `from` to `to` of one
+// row.
+function stroked(map, row, from, to) {
+  let painted = map;
+  for (let column = from; column <= to; ++column) {
+    painted = withHeight(painted, column, row, 16);
+  }
+  return painted;
+}
+
+for (const engine of ENGINES) {
+  describe(`file work and strokes in ${engine}`, { skip: skip ?? false }, () => {
+    let browser;
+    let page;
+
+    async function fresh(prepare = null) {
+      if (page) {
+        assert.deepEqual(page.errors, [], "the page reports no error");
+        await page.close();
+      }
+      page = await openPage(browser);
+      if (prepare) {
+        await page.addInitScript(prepare);
+        await page.goto();
+      }
+      return page;
+    }
+
+    const fileName = () => page.evaluate(() => document.getElementById("file-name").textContent);
+    const ctrl = async (key) => {
+      await page.keyboard.down("Control");
+      await page.keyboard.press(key);
+      await page.keyboard.up("Control");
+    };
+
+    // Presses the mouse on (`from`, row) and moves it to (`to`, row): a
+    // stroke under way, the button still held.
+    async function strokeHeld(row, from, to) {
+      await click(page, "Set");
+      const start = await cellPoint(page, from, row);
+      const end = await cellPoint(page, to, row);
+      await page.mouse.move(start.x, start.y);
+      await page.mouse.down();
+      await page.mouse.move(end.x, end.y, { steps: 4 });
+      await nextFrame(page);
+    }
+
+    before(async () => {
+      browser = await launch(engine);
+    });
+    after(async () => {
+      const errors = page?.errors ?? [];
+      await page?.close();
+      await browser?.close();
+      assert.deepEqual(errors, [], "the page reports no error");
+    });
+
+    test("Ctrl+S in the middle of a stroke saves the map with the whole stroke, and the mark follows the disk",
+      async () => {
+        await fresh();
+        const map = flatMap(10);
+        await openMap(page, map, "island.zrd");
+        await strokeHeld(5, 2, 6);
+        await ctrl("s");
+        await nextFrame(page);
+        await nextFrame(page);
+        assert.equal(await page.evaluate(() => window.downloads.length), 0, "nothing saved in the middle");
+        await page.mouse.up();
+        await page.until(() => window.downloads.length === 1 && window.downloads[0].bytes !== null);
+        const saved = Buffer.from(await page.evaluate(() => window.downloads[0].bytes), "base64");
+        assert.ok(saved.equals(stroked(map, 5, 2, 6)), "the map after the whole stroke");
+        await page.until(() => document.getElementById("file-name").textContent === "island.zrd");
+        // Undo: the map differs from the file again.
+        await ctrl("z");
+        await nextFrame(page);
+        assert.equal(await fileName(), "• island.zrd");
+        await ctrl("y");
+        await nextFrame(page);
+        assert.equal(await fileName(), "island.zrd", "the state that was saved");
+      });
+
+    test("a map opened in the middle of a stroke waits for it, asks over it, and opens with no steps", async () => {
+      await fresh(() => {
+        document.addEventListener("click", (event) => {
+          if (event.target.id === "open-map") {
+            event.preventDefault();  // no file chooser in the test
+          }
+        }, true);
+      });
+      const map = flatMap(10);
+      await openMap(page, map, "island.zrd");
+      await strokeHeld(7, 1, 4);
+      await ctrl("o");
+      const other = flatMap(20);
+      await chooseFile(page, "open-map", other, "other.zrd");
+      await nextFrame(page);
+      await nextFrame(page);
+      assert.equal(await page.evaluate(() => document.querySelector("dialog[open]")), null, "nothing asked yet");
+      assert.equal(await fileName(), "island.zrd", "still the map being painted");
+      await page.mouse.up();
+      await page.until(() => document.getElementById("discard-dialog").open);
+      await click(page, "Discard changes");
+      await page.until(() => document.getElementById("file-name").textContent === "other.zrd");
+      await nextFrame(page);
+      assert.equal(await disabled(page, "Undo"), true, "the new map has no steps");
+      assert.ok((await download(page, "Save map")).bytes.equals(other), "and none of the stroke");
+    });
+
+    test("a map opened from Recent maps in the middle of a stroke opens after it, with no steps", async () => {
+      await fresh();
+      const other = flatMap(20);
+      await openMap(page, other, "other.zrd");
+      await page.until(() => document.body.dataset.kept === "true");
+      const map = flatMap(10);
+      await openMap(page, map, "island.zrd");
+      await strokeHeld(3, 5, 9);
+      // The dialog is reached without the mouse, which is still held.
+      await page.evaluate(() => document.getElementById("recent-maps").click());
+      await page.until(() => [...document.querySelectorAll("#recent-list button")]
+        .some((button) => button.getAttribute("aria-label") === "Open other.zrd"));
+      await page.evaluate(() => [...document.querySelectorAll("#recent-list button")]
+        .find((button) => button.getAttribute("aria-label") === "Open other.zrd").click());
+      await nextFrame(page);
+      assert.equal(await fileName(), "island.zrd", "not yet");
+      await page.mouse.up();
+      await page.until(() => document.getElementById("discard-dialog").open);
+      await click(page, "Discard changes");
+      await page.until(() => document.getElementById("file-name").textContent === "other.zrd");
+      await nextFrame(page);
+      assert.equal(await disabled(page, "Undo"), true, "the opened map has no steps");
+      assert.ok((await download(page, "Save map")).bytes.equals(other));
+    });
+
+    test("a picture being read when another map opens is not imported into it", async () => {
+      // The fit worker's answers wait until the test lets them go.
+      await fresh(() => {
+        const RealWorker = window.Worker;
+        window.heldAnswers = [];
+        window.Worker = class extends RealWorker {
+          set onmessage(handler) {
+            super.onmessage = (event) => window.heldAnswers.push(() => handler(event));
+          }
+
+          get onmessage() {
+            return super.onmessage;
+          }
+        };
+      });
+      const other = flatMap(20);
+      await openMap(page, other, "other.zrd");
+      await page.until(() => document.body.dataset.kept === "true");
+      await openMap(page, flatMap(10), "island.zrd");
+      await dropFile(page, pgm((x, y) => (x + y) % 256, 200, 100), "hills.pgm");
+      await page.until(() => window.heldAnswers.length === 1);
+      await click(page, "Recent maps");
+      await page.until(() => [...document.querySelectorAll("#recent-list button")]
+        .some((button) => button.getAttribute("aria-label") === "Open other.zrd"));
+      await click(page, "Open other.zrd");
+      await page.until(() => document.getElementById("file-name").textContent === "other.zrd");
+      await page.evaluate(() => window.heldAnswers.splice(0).forEach((answer) => answer()));
+      await page.until(() => document.getElementById("error").textContent !== "");
+      assert.equal(await alertText(page), "The picture was not imported: another map was opened.");
+      assert.equal(await page.evaluate(() => document.getElementById("import-dialog").open), false);
+      assert.equal(await disabled(page, "Undo"), true, "no import step on the map opened");
+      assert.ok((await download(page, "Save map")).bytes.equals(other));
+    });
+
+    test("a stroke ends when the page loses its pointer, or a move comes with no button held", async () => {
+      await fresh(() => {
+        document.addEventListener("pointerdown", (event) => {
+          window.lastPointer = event.pointerId;
+        }, true);
+      });
+      const map = flatMap(10);
+      await openMap(page, map, "island.zrd");
+      await strokeHeld(10, 2, 4);
+      // The capture is let go of; the browser says so before the next move.
+      await page.evaluate(() => document.getElementById("map").releasePointerCapture(window.lastPointer));
+      const beyond = await cellPoint(page, 8, 10);
+      await page.mouse.move(beyond.x, beyond.y, { steps: 2 });
+      await nextFrame(page);
+      assert.equal(await disabled(page, "Undo"), false, "the stroke is a step, the button still held");
+      await page.mouse.up();
+      await nextFrame(page);
+      let saved = (await download(page, "Save map")).bytes;
+      assert.ok(saved.equals(stroked(map, 10, 2, 4)), "nothing painted after the stroke ended");
+
+      // A move that says no button is held: the release was missed.
+      await strokeHeld(20, 2, 4);
+      const end = await cellPoint(page, 6, 20);
+      await page.evaluate(([x, y, id]) => document.getElementById("map").dispatchEvent(new PointerEvent("pointermove",
+        { pointerId: id, pointerType: "mouse", isPrimary: true, clientX: x, clientY: y, buttons: 0, bubbles: true })),
+      [end.x, end.y, await page.evaluate(() => window.lastPointer)]);
+      await nextFrame(page);
+      assert.equal(await page.evaluate(() => document.getElementById("undo").disabled), false);
+      await ctrl("z");
+      await nextFrame(page);
+      await page.mouse.up();
+      saved = (await download(page, "Save map")).bytes;
+      assert.ok(saved.equals(stroked(map, 10, 2, 4)), "the second stroke was one step, undone whole");
+    });
+  });
+}
