@@ -17,7 +17,7 @@ export class Actions {
   }
 
   // Begins a pointer action of `kind` for `owner` (a pointer id, or a
-  // key): true when nothing else runs or waits, or the same action
+  // key): true when nothing else runs, or the same action
   // already runs for the same owner; false, and nothing begins, otherwise.
   // A pinch may take over a stroke or a pan that its first finger began:
   // the caller cancels it.
@@ -29,8 +29,9 @@ export class Actions {
       return true;
     }
     const pointerRuns = this.current !== null && POINTER_ACTIONS.includes(this.current.kind);
-    if (this.waiting.length === 0 &&
-      (this.current === null || (kind === "pinch" && pointerRuns && this.current.kind !== "orbit"))) {
+    // (A file action waits only while another action runs: once none
+    // does, the next file action begins at once.)
+    if (this.current === null || (kind === "pinch" && pointerRuns && this.current.kind !== "orbit")) {
       this.current = { kind, owner };
       return true;
     }
@@ -77,8 +78,8 @@ export class Actions {
     });
   }
 
-  // Whether an action runs or waits: then the map changes only through it.
+  // Whether an action runs: then the map changes only through it.
   get busy() {
-    return this.current !== null || this.waiting.length > 0;
+    return this.current !== null;
   }
 }

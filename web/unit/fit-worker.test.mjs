@@ -35,8 +35,9 @@ test("two pictures fitted at once each get their own answer", async () => {
   assert.equal(made.length, 1, "one worker for both");
   const [worker] = made;
   assert.deepEqual(worker.asked.map((message) => message.file), ["first.png", "second.png"]);
-  worker.answer(1, { width: 2, height: 2, values: "second's" });
+  // The first asked is answered first, then the second: each to its own.
   worker.answer(0, { error: "Error: Could not read picture: truncated" });
+  worker.answer(1, { width: 2, height: 2, values: "second's" });
   assert.deepEqual(await second, { id: worker.asked[1].id, width: 2, height: 2, values: "second's" });
   assert.equal((await first).error, "Error: Could not read picture: truncated");
   worker.answer(0, { width: 9, height: 9, values: "late" });  // an answer twice is no harm
