@@ -388,6 +388,74 @@ for (const engine of ENGINES) {
         assert.equal(await page.evaluate(() => window.picker.asked.length), 3);
       });
 
+    test("a map opened again from Recent maps saves to its file in place, without asking where", async (t) => {
+      // The picker hands out a real file handle, of the page's private
+      // file system, which the browser can keep with the map.
+      await fresh(() => {
+        window.asked = 0;
+        window.showSaveFilePicker = async ({ suggestedName }) => {
+          window.asked += 1;
+          const folder = await navigator.storage.getDirectory();
+          return folder.getFileHandle(suggestedName, { create: true });
+        };
+      });
+      const inPlace = await page.evaluate(async () => {
+        try {
+          return typeof (await (await navigator.storage.getDirectory()).getFileHandle("probe", { create: true }))
+            .createWritable === "function";
+        } catch {
+          return false;  // a page from file:// has no private files in Chromium
+        }
+      });
+      if (!inPlace) {
+        t.skip("this engine gives the page no private file to write in place");
+        return;
+      }
+      const map = flatMap(6);
+      await openMap(page, map, "island.zrd");
+      await paint(page, 1, 1);
+      await ctrl("s");
+      await page.until(() => document.getElementById("file-name").textContent === "island.zrd");
+      await keptAs(page, "island.zrd", withHeight(map, 1, 1, 16), true);
+      // The browser has the handle with the map once the save is kept.
+      await page.until(async () => {
+        const request = indexedDB.open("zrdedit");
+        const database = await new Promise((resolve) => {
+          request.onsuccess = () => resolve(request.result);
+        });
+        try {
+          const all = database.transaction(["handles"]).objectStore("handles").getAll();
+          return await new Promise((resolve) => {
+            all.onsuccess = () => resolve(all.result.length === 1);
+          });
+        } finally {
+          database.close();
+        }
+      });
+      // Another map, then island.zrd again from Recent maps: Ctrl+S
+      // writes its file without asking.
+      await openMap(page, flatMap(9), "other.zrd");
+      await click(page, "Recent maps");
+      await page.until(() => [...document.querySelectorAll("#recent-list button")]
+        .some((button) => button.getAttribute("aria-label") === "Open island.zrd"));
+      await click(page, "Open island.zrd");
+      await page.until(() => document.getElementById("file-name").textContent === "island.zrd");
+      await paint(page, 2, 2);
+      await ctrl("s");
+      await page.until(() => document.getElementById("file-name").textContent === "island.zrd");
+      assert.equal(await page.evaluate(() => window.asked), 1, "asked where only the first time");
+      const written = Buffer.from(await page.evaluate(async () => {
+        const file = await (await (await navigator.storage.getDirectory()).getFileHandle("island.zrd")).getFile();
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        let binary = "";
+        for (let at = 0; at < bytes.length; at += 0x8000) {
+          binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+        }
+        return btoa(binary);
+      }), "base64");
+      assert.ok(written.equals(withHeight(withHeight(map, 1, 1, 16), 2, 2, 16)), "the file holds both changes");
+    });
+
     test("Ctrl+S, Ctrl+Shift+S and Ctrl+O do the page's actions, never the browser's", async () => {
       await fresh(() => {
         window.keys = [];
