@@ -113,6 +113,11 @@ PictureStatus Decode(ByteCursor& in, Rows& rows)
     typename Rows::Sample* out = nullptr;
     for (std::size_t pixel = 0; pixel < pixels; ++pixel, out += rows.Step()) {
         if (pixel % width == 0) {
+            // A stream that ended before its size (a file cut short while
+            // it is read) stops here, not after reading zeros to the end.
+            if (!in.ok()) {
+                return Corrupt("truncated");
+            }
             if (pixel != 0) {
                 rows.Done(static_cast<std::ptrdiff_t>(pixel / width - 1));
             }

@@ -80,6 +80,20 @@ doc.subscribe(() => reliefShown && relief.update());
 ui.subscribe((change) => reliefShown && change !== "selection" &&
   (change === "pointer" ? relief.request() : relief.update()));
 
+// The options bar shows what the tool in hand uses (tools.js), and Height
+// while there is a selection, which Delete sets to it.
+function showOptions() {
+  const uses = new Set(ui.tool().options);
+  if (ui.selection || ui.floating) {
+    uses.add("height");
+  }
+  $("height-option").hidden = !uses.has("height");
+  $("brush-options").hidden = !uses.has("brush");
+  $("mirror").hidden = !uses.has("mirror");
+}
+ui.subscribe((change) => change !== "view" && showOptions());
+showOptions();
+
 function enableControls() {
   for (const control of controls) {
     control.disabled = !doc.open;
@@ -284,11 +298,28 @@ brushBox.addEventListener("input", () => {
 });
 // A swatch of the legend sets Height to the level it shows.
 $("legend").addEventListener("click", (event) => {
-  const swatch = event.target.closest(".swatch");
+  const swatch = event.target.closest("[data-height]");
   if (swatch && doc.open) {
     const height = swatch.dataset.sea === "true" ? library.seaLevel() : Number(swatch.dataset.height);
     setLevel(library.shownLevel(height, ui.reduce()));
   }
+});
+// The legend is one stop for Tab; the arrows, Home and End move along it.
+$("legend").addEventListener("keydown", (event) => {
+  const buttons = [...$("legend").querySelectorAll("button")];
+  const at = buttons.indexOf(document.activeElement);
+  const to = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0,
+    End: buttons.length - 1 }[event.key];
+  if (at < 0 || to === undefined || event.ctrlKey || event.metaKey || event.altKey) {
+    return;
+  }
+  event.preventDefault();
+  event.stopPropagation();  // the arrows are the legend's here, not a floating block's
+  const next = buttons[Math.min(buttons.length - 1, Math.max(0, to))];
+  for (const button of buttons) {
+    button.tabIndex = button === next ? 0 : -1;
+  }
+  next.focus();
 });
 for (const [id, act] of [["flip-left-right", () => shaping.turn(TURNS.leftRight)],
   ["flip-top-bottom", () => shaping.turn(TURNS.topBottom)], ["turn-half", () => shaping.turn(TURNS.halfTurn)],

@@ -37,13 +37,21 @@ export function createView(doc, ui) {
     const heights = Array.from({ length: library.maxHeight + 1 }, (_, height) => [height, String(height)]);
     $("legend").replaceChildren(...[[-1, "Sea"], ...heights].map(([height, label]) => {
       const item = document.createElement("li");
+      // A click on a swatch or its number (or Enter or Space on it) sets
+      // Height to the level it shows.
+      const button = document.createElement("button");
+      button.type = "button";
+      button.className = "legend-button";
+      button.dataset.height = String(Math.max(height, 0));
+      button.dataset.sea = String(height < 0);
+      button.setAttribute("aria-label", height < 0 ? "Height: the sea's level" : `Height ${label}`);
       const swatch = document.createElement("span");
       swatch.className = "swatch";
       swatch.style.background = library.legendColor(height, ui.reduce(), ui.terrain());
-      // A click on a height's swatch sets Height to the level it shows.
-      swatch.dataset.height = String(Math.max(height, 0));
-      swatch.dataset.sea = String(height < 0);
-      item.append(swatch, label);
+      button.append(swatch, label);
+      // One stop for the Tab key: the arrows move along the legend.
+      button.tabIndex = height === -1 ? 0 : -1;
+      item.append(button);
       return item;
     }));
   }

@@ -489,6 +489,7 @@ for (const engine of ENGINES) {
         await press(page, key);
         assert.equal(await tool(), name, key);
       }
+      await press(page, "b");  // Set, whose options show Height
       await type("height", 30);
       await focus(page, "map");
       await press(page, "PageUp");

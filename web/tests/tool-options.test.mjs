@@ -1,0 +1,115 @@
+// The tools as a palette of icons and the options of the tool at hand:
+// each tool's icon, name and tooltip; the options bar showing only what
+// the chosen tool uses; the legend's levels reached by keyboard and by
+// their numbers. In Chromium and in Firefox.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { ENGINES, click, flatMap, launch, missing, nextFrame, openMap, openPage, press } from "./support.mjs";
+
+const skip = missing();
+
+// What each tool's options bar shows: Height, the brush's size and shape,
+// Mirror.
+const OPTIONS = [
+  ["Set", { height: true, brush: true, mirror: true }],
+  ["Raise", { height: false, brush: true, mirror: true }],
+  ["Lower", { height: false, brush: true, mirror: true }],
+  ["Smooth", { height: false, brush: true, mirror: true }],
+  ["Flatten", { height: false, brush: true, mirror: true }],
+  ["Fill", { height: true, brush: false, mirror: true }],
+  ["Pick", { height: false, brush: false, mirror: false }],
+  ["Select", { height: false, brush: false, mirror: false }],
+];
+
+for (const engine of ENGINES) {
+  describe(`the tools and their options in ${engine}`, { skip: skip ?? false }, () => {
+    let browser;
+    let page;
+
+    before(async () => {
+      browser = await launch(engine);
+      page = await openPage(browser);
+      await openMap(page, flatMap(10, 4), "island.zrd");
+    });
+    after(async () => {
+      const errors = page?.errors ?? [];
+      await page?.close();
+      await browser?.close();
+      assert.deepEqual(errors, [], "the page reports no error");
+    });
+
+    const shown = () => page.evaluate(() => Object.fromEntries([["height", "height"], ["brush", "brush-size"],
+      ["brush shape", "brush-shape"], ["mirror", "mirror"]].map(([name, id]) =>
+      [name, document.getElementById(id).getClientRects().length > 0])));
+    const height = () => page.evaluate(() => document.getElementById("height").value);
+
+    test("each tool is an icon with its name, and a tooltip with its name and key", async () => {
+      const tools = await page.evaluate(() => [...document.querySelectorAll('input[name="tool"]')].map((radio) => ({
+        name: radio.labels[0].textContent.trim(),
+        tooltip: radio.labels[0].title,
+        icon: radio.labels[0].querySelector("svg path")?.getAttribute("d") ?? "",
+        width: radio.labels[0].getBoundingClientRect().width,
+      })));
+      assert.deepEqual(tools.map(({ name, tooltip }) => [name, tooltip]), [["Set", "Set (B)"], ["Raise", "Raise (R)"],
+        ["Lower", "Lower (L)"], ["Smooth", "Smooth (S)"], ["Flatten", "Flatten (F)"], ["Fill", "Fill (G)"],
+        ["Pick", "Pick (I)"], ["Select", "Select (M)"]]);
+      assert.ok(tools.every(({ icon }) => icon.length > 0), "each has its icon");
+      assert.equal(new Set(tools.map(({ icon }) => icon)).size, tools.length, "each its own");
+      assert.ok(tools.every(({ width }) => width < 60), "drawn as icons, not words");
+    });
+
+    test("the options bar shows what the tool at hand uses, and Height while there is a selection", async () => {
+      for (const [tool, expected] of OPTIONS) {
+        await click(page, tool);
+        await nextFrame(page);
+        assert.deepEqual(await shown(), { height: expected.height, brush: expected.brush,
+          "brush shape": expected.brush, mirror: expected.mirror }, tool);
+      }
+      // With Select, a selection: Delete sets it to Height, which shows.
+      await page.evaluate(() => document.getElementById("map").focus());
+      await page.keyboard.down("Control");
+      await page.keyboard.press("a");
+      await page.keyboard.up("Control");
+      await nextFrame(page);
+      assert.equal((await shown()).height, true, "Height, for Delete");
+      await press(page, "Escape");
+      await nextFrame(page);
+      assert.equal((await shown()).height, false, "and gone with the selection");
+      await click(page, "Set");
+    });
+
+    test("the legend's levels are one stop for Tab, moved along by the arrows, and set Height by key or click",
+      async () => {
+        const focused = () => page.evaluate(() => document.activeElement.getAttribute("aria-label"));
+        await page.evaluate(() => document.getElementById("legend").querySelector("button[tabindex='0']").focus());
+        assert.equal(await focused(), "Height: the sea's level");
+        for (let i = 0; i < 21; ++i) {
+          await press(page, "ArrowRight");
+        }
+        assert.equal(await focused(), "Height 20");
+        await press(page, "Enter");
+        assert.equal(await height(), "20");
+        await press(page, "End");
+        assert.equal(await focused(), "Height 31");
+        await press(page, " ");
+        assert.equal(await height(), "31");
+        await press(page, "Home", "Enter");
+        assert.equal(await height(), "4", "the sea's level: the sea level");
+        // Tab leaves the legend in one step, from wherever the arrows put it.
+        await press(page, "ArrowRight", "ArrowRight");
+        await press(page, "Tab");
+        assert.equal(await page.evaluate(() => document.activeElement.closest("#legend") === null), true);
+        // A click on a level's number sets Height too.
+        const point = await page.evaluate(() => {
+          const button = [...document.querySelectorAll("#legend button")].find((b) => b.textContent === "7");
+          const range = document.createRange();
+          range.selectNodeContents(button.lastChild);
+          const box = range.getBoundingClientRect();
+          return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+        });
+        await page.mouse.click(point.x, point.y);
+        assert.equal(await height(), "7");
+      });
+  });
+}
