@@ -70,10 +70,13 @@ export function createView(doc, ui) {
     box.style.height = `${rect.rows * height}px`;
   }
 
-  // The selection, the floating block and the mirror's axes.
+  // The selection, the floating block (and its size in the status bar)
+  // and the mirror's axes.
   function marks() {
     cover($("selection"), ui.floating ? null : ui.selection);
     cover($("floating"), ui.floating);
+    const marked = doc.open ? ui.floating ?? ui.selection : null;
+    setText($("selection-size"), marked ? `${marked.columns} × ${marked.rows}` : "");
     const { mirror } = ui.brush();
     $("axis-columns").hidden = !doc.open || (mirror !== MIRRORS.x && mirror !== MIRRORS.xy);
     $("axis-rows").hidden = !doc.open || (mirror !== MIRRORS.y && mirror !== MIRRORS.xy);

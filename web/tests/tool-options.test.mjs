@@ -73,6 +73,8 @@ for (const engine of ENGINES) {
       await page.keyboard.up("Control");
       await nextFrame(page);
       assert.equal((await shown()).height, true, "Height, for Delete");
+      assert.equal(await page.evaluate(() => document.getElementById("selection-size").textContent), "128 × 64",
+        "the status bar says the selection's size");
       await press(page, "Escape");
       await nextFrame(page);
       assert.equal((await shown()).height, false, "and gone with the selection");
