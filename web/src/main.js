@@ -15,6 +15,7 @@ import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
 import { createRelief } from "./relief-renderer.js";
 import { attachRouter } from "./router.js";
 import { MoveDrag, contains, selectionCommands } from "./selection.js";
+import { attachMenu } from "./menus.js";
 import { listShortcuts } from "./shortcuts.js";
 import { TOOLS, toolButtons, toolById } from "./tools.js";
 import { createUi } from "./ui.js";
@@ -55,8 +56,12 @@ if (!has3d) {
 // downloads, and a download always asks where, or goes to Downloads).
 const savesInPlace = typeof window.showSaveFilePicker === "function";
 $("save-map-as").hidden = !savesInPlace;
-const shapingButtons = ["flip-left-right", "flip-top-bottom", "turn-half", "raise-one", "lower-one"];
-const controls = ["import-picture", "save-map", "save-map-as", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
+const shapingButtons = ["flip-left-right", "flip-top-bottom", "turn-half", "raise-one", "lower-one",
+  "copy-selection", "cut-selection", "paste-selection", "delete-selection"];
+const mapItems = ["map-flip-left-right", "map-flip-top-bottom", "map-turn-half", "map-raise-one", "map-lower-one"];
+attachMenu($("file-menu-button"), $("file-menu"));
+attachMenu($("edit-menu-button"), $("edit-menu"));
+const controls = ["import-picture", "import-item", ...mapItems, "save-map", "save-map-as", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
   "fit", "brush-size", ...shapingButtons, ...(has3d ? ["show-3d"] : [])].map($)
   .concat([...document.querySelectorAll('input[name="tool"], input[name="brush-shape"], input[name="mirror"], input[name="view"]')]);
 
@@ -87,6 +92,8 @@ function showOptions() {
   if (ui.selection || ui.floating) {
     uses.add("height");
   }
+  // The selection's commands, while there is one (or a floating block).
+  $("selection-options").hidden = !(ui.selection || ui.floating);
   $("height-option").hidden = !uses.has("height");
   $("brush-options").hidden = !uses.has("brush");
   $("mirror").hidden = !uses.has("mirror");
@@ -98,7 +105,6 @@ function enableControls() {
   for (const control of controls) {
     control.disabled = !doc.open;
   }
-  $("import-label").classList.toggle("disabled", !doc.open);
   $("undo").disabled = !doc.open || !doc.history.canUndo;
   $("redo").disabled = !doc.open || !doc.history.canRedo;
 }
@@ -321,11 +327,20 @@ $("legend").addEventListener("keydown", (event) => {
   }
   next.focus();
 });
+// The flips, the turn, Raise by one and Lower by one act on the floating
+// block, or else the selection, or else the whole map: from the options
+// bar while there is a selection, from the Edit menu always.
 for (const [id, act] of [["flip-left-right", () => shaping.turn(TURNS.leftRight)],
   ["flip-top-bottom", () => shaping.turn(TURNS.topBottom)], ["turn-half", () => shaping.turn(TURNS.halfTurn)],
   ["raise-one", () => shaping.raise(1)], ["lower-one", () => shaping.raise(-1)]]) {
   $(id).addEventListener("click", act);
+  $(`map-${id}`).addEventListener("click", act);
 }
+for (const [id, act] of [["copy-selection", shaping.copy], ["cut-selection", shaping.cut],
+  ["paste-selection", shaping.paste], ["delete-selection", shaping.setToHeight]]) {
+  $(id).addEventListener("click", () => act());
+}
+$("show-shortcuts").addEventListener("click", () => commands.showShortcuts());
 for (const radio of document.querySelectorAll('input[name="view"]')) {
   radio.addEventListener("change", () => ui.announce("view"));
 }
@@ -365,10 +380,13 @@ $("open-map").addEventListener("change", (event) => {
     chooseMap(page, file).catch(reportFailure);
   }
 });
+// Open map and Import picture choose their files through the inputs;
 // Shift+click on Import picture asks how to import even a 128 x 64 picture.
+$("open-map-item").addEventListener("click", () => $("open-map").click());
 let importAsking = false;
-$("import-picture").addEventListener("click", (event) => {
+$("import-item").addEventListener("click", (event) => {
   importAsking = event.shiftKey;
+  $("import-picture").click();
 });
 $("import-picture").addEventListener("change", (event) => {
   const file = event.target.files[0];

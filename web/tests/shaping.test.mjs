@@ -235,6 +235,7 @@ for (const engine of ENGINES) {
       const brush = { shape: "round", size: 5 };
       for (const mirror of ["Left and right", "Top and bottom", "All four quarters", "Around the centre"]) {
         await openMap(page, symmetric, "even.zrd");
+        await click(page, "Set");  // a brush tool, whose options show the brush
         await click(page, mirror);
         await click(page, "Round");
         await type("brush-size", 5);

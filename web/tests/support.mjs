@@ -309,7 +309,20 @@ export async function centreOf(page, name) {
   }, name);
 }
 
+// A command in a menu (File, Edit) is reached as a user reaches it: its
+// menu is opened first, then the item clicked.
 export async function click(page, name) {
+  const menu = await page.evaluate((wanted) => {
+    const item = [...document.querySelectorAll('[role="menuitem"]')].find((candidate) =>
+      (candidate.getAttribute("aria-label") ?? candidate.textContent).trim() === wanted);
+    const box = item?.closest('[role="menu"]');
+    return box && box.hidden && document.querySelector("dialog[open]") === null
+      ? document.querySelector(`[aria-controls="${box.id}"]`).textContent.trim() : null;
+  }, name);
+  if (menu !== null) {
+    const opener = await centreOf(page, menu);
+    await page.mouse.click(opener.x, opener.y);
+  }
   const { x, y } = await centreOf(page, name);
   await page.mouse.click(x, y);
 }

@@ -1,7 +1,7 @@
 // The tools as a palette of icons and the options of the tool at hand:
 // each tool's icon, name and tooltip; the options bar showing only what
-// the chosen tool uses; the legend's levels reached by keyboard and by
-// their numbers. In Chromium and in Firefox.
+// the chosen tool uses; the File and Edit menus; the legend's levels
+// reached by keyboard and by their numbers. In Chromium and in Firefox.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
@@ -80,6 +80,53 @@ for (const engine of ENGINES) {
       assert.equal((await shown()).height, false, "and gone with the selection");
       await click(page, "Set");
     });
+
+    test("the File and Edit menus open by mouse and keyboard, move with the arrows, and give the focus back",
+      async () => {
+        const state = () => page.evaluate(() => ({
+          file: !document.getElementById("file-menu").hidden,
+          edit: !document.getElementById("edit-menu").hidden,
+          expanded: document.getElementById("file-menu-button").getAttribute("aria-expanded"),
+          focused: (document.activeElement.getAttribute("aria-label") ?? document.activeElement.textContent).trim(),
+        }));
+        await page.evaluate(() => document.getElementById("file-menu-button").focus());
+        await press(page, "Enter");
+        assert.deepEqual(await state(), { file: true, edit: false, expanded: "true", focused: "New map" });
+        await press(page, "ArrowDown");
+        assert.equal((await state()).focused, "Open map");
+        await press(page, "End");
+        assert.equal((await state()).focused, "Save picture", "the last item that can be used");
+        await press(page, "ArrowDown");
+        assert.equal((await state()).focused, "New map", "round to the first");
+        await press(page, "r");
+        assert.equal(await page.evaluate(() => document.querySelector('input[name="tool"]:checked').value), "0",
+          "a tool's key is no command while the menu has the keyboard");
+        await press(page, "Escape");
+        assert.deepEqual(await state(), { file: false, edit: false, expanded: "false", focused: "File" });
+        // The Edit menu from its button's up arrow (its last item); Enter
+        // on an item does it (one step), closes the menu and gives the
+        // focus back.
+        await page.evaluate(() => document.getElementById("edit-menu-button").focus());
+        await press(page, "ArrowUp");
+        assert.deepEqual(await state(), { file: false, edit: true, expanded: "false", focused: "Lower by one" });
+        assert.equal(await page.evaluate(() => document.getElementById("undo").disabled), true);
+        await press(page, "Enter");
+        await nextFrame(page);
+        assert.deepEqual(await state(), { file: false, edit: false, expanded: "false", focused: "Edit" });
+        assert.equal(await page.evaluate(() => document.getElementById("undo").disabled), false, "lowered: one step");
+        await click(page, "Undo");
+        // By mouse: a click opens it, a click elsewhere closes it.
+        await click(page, "File");
+        assert.equal((await state()).file, true);
+        await click(page, "Edit");
+        assert.deepEqual([(await state()).file, (await state()).edit], [false, true], "one menu at a time");
+        const heading = await page.evaluate(() => {
+          const box = document.querySelector("h1").getBoundingClientRect();
+          return { x: box.x + 5, y: box.y + 5 };
+        });
+        await page.mouse.click(heading.x, heading.y);
+        assert.deepEqual([(await state()).file, (await state()).edit], [false, false]);
+      });
 
     test("the legend's levels are one stop for Tab, moved along by the arrows, and set Height by key or click",
       async () => {

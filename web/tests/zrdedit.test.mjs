@@ -875,8 +875,9 @@ for (const engine of ENGINES) {
             : (element.getAttribute("aria-label") ?? element.labels?.[0]?.textContent ?? element.textContent).trim();
         }));
       }
-      for (const name of ["Import picture", "Save map", "Save picture", "Undo", "Reduce to sea level", "Height",
-        "Set", "Brush size", "Square", "None", "Flip left to right", "Map"]) {
+      // The file and map commands are in the File and Edit menus.
+      for (const name of ["File", "Edit", "Undo", "Reduce to sea level", "Height",
+        "Set", "Brush size", "Square", "None", "Map"]) {
         assert.ok(reached.has(name), `${name} is reached with Tab (reached: ${[...reached].join(", ")})`);
       }
       await focus(page, "map");
