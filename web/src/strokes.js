@@ -15,7 +15,6 @@ const PAINTERS = {
   smooth: { cell: (library) => (column, row) => library.smooth(column, row), seesStart: true },
   flatten: { cell: (library) => (column, row, start) => library.flatten(column, row, start), seesStart: true },
 };
-export const BRUSH_KINDS = Object.keys(PAINTERS);
 
 // A stroke is made by the document (doc.stroke), which is told as it
 // goes: `hooks` { painted(), finished(step), cancelled() }.
