@@ -16,6 +16,7 @@ import { createRelief } from "./relief-renderer.js";
 import { attachRouter } from "./router.js";
 import { MoveDrag, contains, selectionCommands } from "./selection.js";
 import { attachMenu } from "./menus.js";
+import { attachSheets } from "./sheets.js";
 import { listShortcuts } from "./shortcuts.js";
 import { TOOLS, toolButtons, toolById } from "./tools.js";
 import { createUi } from "./ui.js";
@@ -62,11 +63,15 @@ const mapItems = ["map-flip-left-right", "map-flip-top-bottom", "map-turn-half",
 attachMenu($("file-menu-button"), $("file-menu"));
 attachMenu($("edit-menu-button"), $("edit-menu"));
 const controls = ["import-picture", "import-item", ...mapItems, "save-map", "save-map-as", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
-  "fit", "brush-size", ...shapingButtons, ...(has3d ? ["show-3d"] : [])].map($)
+  "fit", "brush-size", "brush-slider", ...shapingButtons, ...(has3d ? ["show-3d"] : [])].map($)
   .concat([...document.querySelectorAll('input[name="tool"], input[name="brush-shape"], input[name="mirror"], input[name="view"]')]);
 
 const view = createView(doc, ui);
-const zoom = createZoom(canvas, $("drop-zone"), () => ui.announce("pointer"));
+// The zoom as a percentage: 100% is one screen pixel a cell.
+const zoom = createZoom(canvas, $("drop-zone"), () => {
+  $("zoom-percent").textContent = `${Math.round(zoom.cell * 100)}%`;
+  ui.announce("pointer");
+});
 
 // The 3D view follows the document and the settings once it is shown. Its
 // shaders are compiled while the page is idle after loading, so that it
@@ -136,10 +141,12 @@ function setLevel(level) {
   heightBox.value = String(level);
   heightBox.setAttribute("aria-invalid", "false");
   ui.level = level;
+  view.currentLevel();
 }
 
 function setBrushSize(size) {
   brushBox.value = String(size);
+  $("brush-slider").value = String(size);
   brushBox.setAttribute("aria-invalid", "false");
   ui.brushSize = size;
   ui.announce("pointer");
@@ -275,6 +282,7 @@ heightBox.addEventListener("input", () => {
   heightBox.setAttribute("aria-invalid", String(!valid));
   if (valid) {
     ui.level = Number(text);
+    view.currentLevel();
   }
 });
 
@@ -299,34 +307,39 @@ brushBox.addEventListener("input", () => {
   brushBox.setAttribute("aria-invalid", String(!valid));
   if (valid) {
     ui.brushSize = Number(text);
+    $("brush-slider").value = text;
     ui.announce("pointer");
   }
 });
-// A swatch of the legend sets Height to the level it shows.
-$("legend").addEventListener("click", (event) => {
-  const swatch = event.target.closest("[data-height]");
-  if (swatch && doc.open) {
-    const height = swatch.dataset.sea === "true" ? library.seaLevel() : Number(swatch.dataset.height);
-    setLevel(library.shownLevel(height, ui.reduce()));
-  }
-});
-// The legend is one stop for Tab; the arrows, Home and End move along it.
-$("legend").addEventListener("keydown", (event) => {
-  const buttons = [...$("legend").querySelectorAll("button")];
-  const at = buttons.indexOf(document.activeElement);
-  const to = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0,
-    End: buttons.length - 1 }[event.key];
-  if (at < 0 || to === undefined || event.ctrlKey || event.metaKey || event.altKey) {
-    return;
-  }
-  event.preventDefault();
-  event.stopPropagation();  // the arrows are the legend's here, not a floating block's
-  const next = buttons[Math.min(buttons.length - 1, Math.max(0, to))];
-  for (const button of buttons) {
-    button.tabIndex = button === next ? 0 : -1;
-  }
-  next.focus();
-});
+// The slider moves by the library's steps (odd sizes) only.
+$("brush-slider").addEventListener("input", () => setBrushSize(Number($("brush-slider").value)));
+// A swatch of the legend or of the picker sets Height to the level it
+// shows. Each is one stop for Tab; the arrows, Home and End move along it.
+for (const swatches of [$("legend"), $("level-picker")]) {
+  swatches.addEventListener("click", (event) => {
+    const swatch = event.target.closest("[data-height]");
+    if (swatch && doc.open) {
+      const height = swatch.dataset.sea === "true" ? library.seaLevel() : Number(swatch.dataset.height);
+      setLevel(library.shownLevel(height, ui.reduce()));
+    }
+  });
+  swatches.addEventListener("keydown", (event) => {
+    const buttons = [...swatches.querySelectorAll("button")];
+    const at = buttons.indexOf(document.activeElement);
+    const to = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0,
+      End: buttons.length - 1 }[event.key];
+    if (at < 0 || to === undefined || event.ctrlKey || event.metaKey || event.altKey) {
+      return;
+    }
+    event.preventDefault();
+    event.stopPropagation();  // the arrows are the swatches' here, not a floating block's
+    const next = buttons[Math.min(buttons.length - 1, Math.max(0, to))];
+    for (const button of buttons) {
+      button.tabIndex = button === next ? 0 : -1;
+    }
+    next.focus();
+  });
+}
 // The flips, the turn, Raise by one and Lower by one act on the floating
 // block, or else the selection, or else the whole map: from the options
 // bar while there is a selection, from the Edit menu always.
@@ -352,17 +365,34 @@ for (const radio of document.querySelectorAll('input[name="mirror"]')) {
   radio.addEventListener("change", () => ui.announce("view"));
 }
 
-// Show 3D: the relief beside the map (below it on a narrow screen).
-if (has3d) {
-  (window.requestIdleCallback ?? setTimeout)(() => makeRelief());
-  $("show-3d").addEventListener("change", () => {
-    reliefShown = $("show-3d").checked;
-    $("view-3d").hidden = !reliefShown;
+// The panel (Sea level, the legend, the 3D view) beside the map, closed
+// and opened by its button; on a phone it, the view's controls and the
+// tool's options are sheets over the map. The 3D view is drawn while
+// Show 3D is checked and the panel is open.
+function showRelief() {
+  const shown = has3d && $("show-3d").checked && $("panel").classList.contains("open");
+  $("view-3d").hidden = !(has3d && $("show-3d").checked);
+  if (shown !== reliefShown) {
+    reliefShown = shown;
     makeRelief();
-    zoom.resized();
     if (reliefShown) {
       relief.update();
     }
+  }
+}
+const sheets = attachSheets([[$("view-button"), $("view-controls")], [$("options-button"), $("tool-options")],
+  [$("panel-button"), $("panel")]], $("panel"), () => {
+  zoom.resized();
+  showRelief();
+});
+if (has3d) {
+  (window.requestIdleCallback ?? setTimeout)(() => makeRelief());
+  $("show-3d").addEventListener("change", () => {
+    if ($("show-3d").checked) {
+      sheets.showPanel();
+    }
+    showRelief();
+    zoom.resized();
   });
   $("reset-view").addEventListener("click", () => {
     camera.reset();

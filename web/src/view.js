@@ -27,16 +27,17 @@ export function createView(doc, ui) {
   let legendShows = "";    // what the legend was last drawn for
   let resting = 0;         // the timer that announces the readout
 
-  // The colours of the sea and of the heights in the current view.
+  // The colours of the sea and of the heights in the current view: the
+  // legend in the panel (each swatch with its number) and the picker of
+  // the options bar (the swatches alone).
   function legend() {
     const shows = `${library.seaLevel()} ${ui.reduce()} ${ui.terrain()}`;
     if (shows === legendShows) {
       return;
     }
     legendShows = shows;
-    const heights = Array.from({ length: library.maxHeight + 1 }, (_, height) => [height, String(height)]);
-    $("legend").replaceChildren(...[[-1, "Sea"], ...heights].map(([height, label]) => {
-      const item = document.createElement("li");
+    const levels = [-1, ...Array.from({ length: library.maxHeight + 1 }, (_, height) => height)];
+    const entry = (height, numbered) => {
       // A click on a swatch or its number (or Enter or Space on it) sets
       // Height to the level it shows.
       const button = document.createElement("button");
@@ -44,16 +45,34 @@ export function createView(doc, ui) {
       button.className = "legend-button";
       button.dataset.height = String(Math.max(height, 0));
       button.dataset.sea = String(height < 0);
-      button.setAttribute("aria-label", height < 0 ? "Height: the sea's level" : `Height ${label}`);
+      button.setAttribute("aria-label", height < 0 ? "Height: the sea's level" : `Height ${height}`);
+      if (!numbered) {
+        button.title = height < 0 ? "The sea's level" : `Height ${height}`;
+      }
       const swatch = document.createElement("span");
       swatch.className = "swatch";
       swatch.style.background = library.legendColor(height, ui.reduce(), ui.terrain());
-      button.append(swatch, label);
-      // One stop for the Tab key: the arrows move along the legend.
+      button.append(swatch, ...(numbered ? [height < 0 ? "Sea" : String(height)] : []));
+      // One stop for the Tab key: the arrows move along the swatches.
       button.tabIndex = height === -1 ? 0 : -1;
-      item.append(button);
+      return button;
+    };
+    $("legend").replaceChildren(...levels.map((height) => {
+      const item = document.createElement("li");
+      item.append(entry(height, true));
       return item;
     }));
+    $("level-picker").replaceChildren(...levels.map((height) => entry(height, false)));
+    currentLevel();
+  }
+
+  // The picker marks the level Height holds.
+  function currentLevel() {
+    for (const button of $("level-picker").children) {
+      const current = button.dataset.sea === "false" && Number(button.dataset.height) === ui.level;
+      button.classList.toggle("current", current);
+      button.setAttribute("aria-pressed", String(current));
+    }
   }
 
   // A rectangle of cells over the map, or hidden.
@@ -190,7 +209,7 @@ export function createView(doc, ui) {
     }
   });
   ui.subscribe((change) => (change === "pointer" ? pointer() : draw()));
-  return { draw, request };
+  return { draw, request, currentLevel };
 }
 
 // An error (ZRDPATCH's line, where there is one) or a notice, where the

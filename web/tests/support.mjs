@@ -310,18 +310,29 @@ export async function centreOf(page, name) {
 }
 
 // A command in a menu (File, Edit) is reached as a user reaches it: its
-// menu is opened first, then the item clicked.
+// menu is opened first, then the item clicked; so is a control in a sheet
+// that is closed (on a phone: the view's controls, the tool's options, the
+// panel), its sheet opened first.
 export async function click(page, name) {
-  const menu = await page.evaluate((wanted) => {
-    const item = [...document.querySelectorAll('[role="menuitem"]')].find((candidate) =>
-      (candidate.getAttribute("aria-label") ?? candidate.textContent).trim() === wanted);
-    const box = item?.closest('[role="menu"]');
-    return box && box.hidden && document.querySelector("dialog[open]") === null
-      ? document.querySelector(`[aria-controls="${box.id}"]`).textContent.trim() : null;
+  const opener = await page.evaluate((wanted) => {
+    const named = (element) => (element.getAttribute("aria-label") ?? element.labels?.[0]?.textContent ??
+      element.textContent).trim();
+    if (document.querySelector("dialog[open]") !== null) {
+      return null;
+    }
+    const item = [...document.querySelectorAll('[role="menuitem"]')].find((candidate) => named(candidate) === wanted);
+    const menu = item?.closest('[role="menu"]');
+    if (menu) {
+      return menu.hidden ? named(document.querySelector(`[aria-controls="${menu.id}"]`)) : null;
+    }
+    const controls = [...document.querySelectorAll("button, input")].filter((candidate) => named(candidate) === wanted);
+    const sheet = controls.some((control) => control.getClientRects().length > 0) ? null
+      : controls.map((control) => control.closest(".sheet:not(.open)")).find(Boolean);
+    return sheet ? named(document.querySelector(`[aria-controls="${sheet.id}"]`)) : null;
   }, name);
-  if (menu !== null) {
-    const opener = await centreOf(page, menu);
-    await page.mouse.click(opener.x, opener.y);
+  if (opener !== null) {
+    const at = await centreOf(page, opener);
+    await page.mouse.click(at.x, at.y);
   }
   const { x, y } = await centreOf(page, name);
   await page.mouse.click(x, y);

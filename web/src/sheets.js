@@ -1,0 +1,112 @@
+// The panel and the sheets. On a desktop the view's controls and the
+// tool's options stand in the bars, and the panel beside the map opens and
+// closes with its button (a disclosure). On a phone each of the three is a
+// sheet over the map that its button opens: a dialog (not modal: the map
+// above it still paints) that takes the focus, and that Escape, its Done
+// button or its own button close, giving the focus back to the button. One
+// sheet is open at a time.
+
+export const NARROW = "(max-width: 37.49rem)";
+
+const FOCUSABLE = "input:not(:disabled), button:not(:disabled), [tabindex='0']";
+
+// `pairs`: [button, sheet] for each; `panel` is one of the sheets, the one
+// that also opens and closes on a desktop. `changed()` follows every
+// opening and closing.
+export function attachSheets(pairs, panel, changed) {
+  const narrow = matchMedia(NARROW);
+  let panelWanted = true;  // the panel's state on a desktop
+
+  const isOpen = (sheet) => sheet.classList.contains("open");
+  const buttonOf = (sheet) => pairs.find(([, candidate]) => candidate === sheet)[0];
+
+  function set(sheet, open) {
+    sheet.classList.toggle("open", open);
+    buttonOf(sheet).setAttribute("aria-expanded", String(open));
+  }
+
+  // Each sheet's role: a dialog on a phone; on a desktop the panel is its
+  // own landmark, and the others are groups of the bars.
+  function roles() {
+    for (const [, sheet] of pairs) {
+      if (narrow.matches) {
+        sheet.setAttribute("role", "dialog");
+      } else if (sheet === panel) {
+        sheet.removeAttribute("role");
+      } else {
+        sheet.setAttribute("role", "group");
+      }
+    }
+  }
+
+  function close(sheet, refocus) {
+    if (!isOpen(sheet)) {
+      return;
+    }
+    set(sheet, false);
+    if (refocus) {
+      buttonOf(sheet).focus();
+    }
+    changed();
+  }
+
+  function open(sheet) {
+    if (narrow.matches) {
+      for (const [, other] of pairs) {
+        if (other !== sheet) {
+          close(other, false);
+        }
+      }
+    }
+    set(sheet, true);
+    if (narrow.matches) {
+      sheet.querySelector(FOCUSABLE)?.focus();
+    }
+    changed();
+  }
+
+  for (const [button, sheet] of pairs) {
+    button.addEventListener("click", () => {
+      if (isOpen(sheet)) {
+        close(sheet, narrow.matches);
+      } else {
+        open(sheet);
+      }
+      if (sheet === panel && !narrow.matches) {
+        panelWanted = isOpen(sheet);
+      }
+    });
+    sheet.querySelector(".sheet-close")?.addEventListener("click", () => close(sheet, true));
+    sheet.addEventListener("keydown", (event) => {
+      if (event.key === "Escape" && narrow.matches && isOpen(sheet)) {
+        event.preventDefault();
+        event.stopPropagation();  // Escape closes the sheet, and does nothing else
+        close(sheet, true);
+      }
+    });
+  }
+
+  // From one layout to the other: a phone starts with every sheet closed,
+  // a desktop with its panel as the user left it.
+  function layout() {
+    roles();
+    for (const [, sheet] of pairs) {
+      set(sheet, narrow.matches ? false : sheet === panel ? panelWanted : true);
+    }
+    changed();
+  }
+  narrow.addEventListener("change", layout);
+  layout();
+
+  return {
+    narrow: () => narrow.matches,
+    isOpen,
+    // Shows the panel (Show 3D puts the 3D view in it).
+    showPanel() {
+      if (!isOpen(panel)) {
+        open(panel);
+        panelWanted = panelWanted || !narrow.matches;
+      }
+    },
+  };
+}
