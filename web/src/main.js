@@ -99,6 +99,7 @@ function showOptions() {
   }
   // The selection's commands, while there is one (or a floating block).
   $("selection-options").hidden = !(ui.selection || ui.floating);
+  $("tool-options").classList.toggle("selecting", Boolean(ui.selection || ui.floating));
   $("height-option").hidden = !uses.has("height");
   $("brush-options").hidden = !uses.has("brush");
   $("mirror").hidden = !uses.has("mirror");

@@ -1,10 +1,10 @@
 // The panel and the sheets. On a desktop the view's controls and the
 // tool's options stand in the bars, and the panel beside the map opens and
-// closes with its button (a disclosure). On a phone each of the three is a
-// sheet over the map that its button opens: a dialog (not modal: the map
-// above it still paints) that takes the focus, and that Escape, its Done
-// button or its own button close, giving the focus back to the button. One
-// sheet is open at a time.
+// closes with its button (a disclosure) or its Close button. On a phone
+// each of the three is a sheet over the map that its button opens: a
+// dialog (not modal: the map above it still paints) that takes the focus,
+// and that Escape, its Close button or its own button close, giving the
+// focus back to the button. One sheet is open at a time.
 
 export const NARROW = "(max-width: 37.49rem)";
 
@@ -25,14 +25,14 @@ export function attachSheets(pairs, panel, changed) {
     buttonOf(sheet).setAttribute("aria-expanded", String(open));
   }
 
-  // Each sheet's role: a dialog on a phone; on a desktop the panel is its
-  // own landmark, and the others are groups of the bars.
+  // Each sheet's role: a dialog on a phone; on a desktop the panel is a
+  // landmark of its own, and the others are groups of the bars.
   function roles() {
     for (const [, sheet] of pairs) {
       if (narrow.matches) {
         sheet.setAttribute("role", "dialog");
       } else if (sheet === panel) {
-        sheet.removeAttribute("role");
+        sheet.setAttribute("role", "complementary");
       } else {
         sheet.setAttribute("role", "group");
       }
@@ -76,7 +76,12 @@ export function attachSheets(pairs, panel, changed) {
         panelWanted = isOpen(sheet);
       }
     });
-    sheet.querySelector(".sheet-close")?.addEventListener("click", () => close(sheet, true));
+    sheet.querySelector(".sheet-close")?.addEventListener("click", () => {
+      close(sheet, true);
+      if (sheet === panel && !narrow.matches) {
+        panelWanted = false;
+      }
+    });
     sheet.addEventListener("keydown", (event) => {
       if (event.key === "Escape" && narrow.matches && isOpen(sheet)) {
         event.preventDefault();

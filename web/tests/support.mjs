@@ -338,6 +338,21 @@ export async function click(page, name) {
   await page.mouse.click(x, y);
 }
 
+// Opens the sheet (on a phone) that holds the element `id`, as a user
+// would with its button, if it is closed; says whether it did.
+export async function openSheetOf(page, id) {
+  const opener = await page.evaluate((wanted) => {
+    const sheet = document.getElementById(wanted).closest(".sheet:not(.open)");
+    return sheet && getComputedStyle(sheet).display === "none"
+      ? document.querySelector(`[aria-controls="${sheet.id}"]`).textContent.trim() : null;
+  }, id);
+  if (opener !== null) {
+    const at = await centreOf(page, opener);
+    await page.mouse.click(at.x, at.y);
+  }
+  return opener !== null;
+}
+
 // Whether the control named `name` is disabled.
 export function disabled(page, name) {
   return page.evaluate((wanted) => {

@@ -160,5 +160,54 @@ for (const engine of ENGINES) {
         await page.mouse.click(point.x, point.y);
         assert.equal(await height(), "7");
       });
+
+    test("the options bar's picker sets Height by click or key and marks the level Height holds", async () => {
+      const marked = () => page.evaluate(() => [...document.querySelectorAll("#level-picker [aria-pressed=true]")]
+        .map((button) => button.getAttribute("aria-label")));
+      await click(page, "Set");
+      const swatch = await page.evaluate(() => {
+        const box = [...document.querySelectorAll("#level-picker button")]
+          .find((button) => button.getAttribute("aria-label") === "Height 12").getBoundingClientRect();
+        return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      });
+      await page.mouse.click(swatch.x, swatch.y);
+      assert.equal(await height(), "12");
+      assert.deepEqual(await marked(), ["Height 12"]);
+      // Typed into Height, the mark follows; the arrows move along the
+      // picker, Enter sets the level.
+      await page.evaluate(() => {
+        const box = document.getElementById("height");
+        box.value = "30";
+        box.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      assert.deepEqual(await marked(), ["Height 30"]);
+      await page.evaluate(() => document.querySelector("#level-picker button[tabindex='0']").focus());
+      await press(page, "End", "ArrowLeft", "Enter");
+      assert.equal(await height(), "30");
+      await press(page, "ArrowLeft", " ");
+      assert.equal(await height(), "29");
+      assert.deepEqual(await marked(), ["Height 29"]);
+    });
+
+    test("Brush size: the slider and its number field move together, by odd sizes", async () => {
+      await click(page, "Raise");
+      const sizes = () => page.evaluate(() => [document.getElementById("brush-slider").value,
+        document.getElementById("brush-size").value]);
+      await page.evaluate(() => document.getElementById("brush-slider").focus());
+      await press(page, "Home", "ArrowRight", "ArrowRight");
+      assert.deepEqual(await sizes(), ["5", "5"]);
+      await press(page, "End");
+      assert.deepEqual(await sizes(), ["31", "31"]);
+      await page.evaluate(() => {
+        const box = document.getElementById("brush-size");
+        box.value = "9";
+        box.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      assert.deepEqual(await sizes(), ["9", "9"]);
+      await page.evaluate(() => document.getElementById("map").focus());
+      await press(page, "]");
+      assert.deepEqual(await sizes(), ["11", "11"], "] grows both");
+      await click(page, "Set");
+    });
   });
 }

@@ -2,15 +2,13 @@
 // commands: the same picture, the same bitmap, the same map bytes; and what
 // a hand, a keyboard or a screen reader does with it.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
   ENGINES, accessibilityViolations, alertText, bitmapGrays, canvasGrays, cellPoint, chooseFile, click,
   clickCell, closingAsks, difference, disabled, download, dropFile, flatMap, focus, foreignRequests, heightAt,
   importPicture, importThroughDialog, launch, missing, nextFrame, openDialog, openMap, openPage, pgm, png16, press,
-  previewPixels, readout, reliefPicture, sample, statusText, strokes, touch, withHeight, zrdconv, zrdpatch,
+  openSheetOf, previewPixels, readout, reliefPicture, sample, statusText, strokes, touch, withHeight, zrdconv, zrdpatch,
 } from "./support.mjs";
 
 const skip = missing();
@@ -71,6 +69,7 @@ for (const engine of ENGINES) {
 
     // Types into the Height box as a user does: select all, type.
     async function setHeight(text) {
+      const sheet = await openSheetOf(page, "height");
       await page.evaluate(() => {
         const box = document.getElementById("height");
         box.focus();
@@ -79,6 +78,9 @@ for (const engine of ENGINES) {
       await page.keyboard.press("Backspace");
       if (text !== "") {
         await page.keyboard.type(text);
+      }
+      if (sheet) {
+        await press(page, "Escape");
       }
     }
 
@@ -127,19 +129,6 @@ for (const engine of ENGINES) {
           const gray = report.replace("Sea level set at byte value: ", "");
           assert.equal(await statusText(page), `Sea level ${map[39374]}, drawn as gray ${gray}`);
         }
-      }
-      const shot = process.env.ZRDEDIT_SCREENSHOT;
-      if (shot && engine === "chromium") {
-        mkdirSync(path.dirname(shot), { recursive: true });
-        await choose({ reduce: false });
-        await click(page, "Terrain");
-        await click(page, "Show 3D");
-        await page.mouse.move(1, 1);
-        await page.evaluate(() => window.scrollTo(0, 0));
-        await nextFrame(page);
-        await page.screenshot(shot);
-        await click(page, "Show 3D");
-        await click(page, "Gray");
       }
     });
 
@@ -734,7 +723,7 @@ for (const engine of ENGINES) {
             : box.map[side] <= box["drop-zone"][side];
           assert.ok(inside, `${what}: the whole map inside its frame (${side})`);
         }
-        assert.ok(box.tool.bottom < box.map.top, `${what}: the controls above the map`);
+        assert.ok(box.tool.right <= box.map.left, `${what}: the tools beside the map, on its left`);
         return box;
       };
       const wide = await inView("1280 x 800");
@@ -754,7 +743,7 @@ for (const engine of ENGINES) {
         await click(page, "Show 3D");
         await nextFrame(page);
         const shown = await boxes(["drop-zone", "relief"]);
-        assert.ok(Math.abs(shown.relief.top - shown["drop-zone"].top) <= 1, `the 3D view lines up with the map: ${
+        assert.ok(shown.relief.left >= shown["drop-zone"].right, `the 3D view in the panel, beside the map: ${
           JSON.stringify(shown)}`);
       }
     });
@@ -957,7 +946,8 @@ for (const engine of ENGINES) {
         }
         return count;
       };
-      assert.ok(sky(land) - sky(sea) > 2000, `the sea box hides the sky: ${sky(land)} then ${sky(sea)} pixels`);
+      assert.ok(sky(land) - sky(sea) > land.width * land.height * 0.015,
+        `the sea box hides the sky: ${sky(land)} then ${sky(sea)} of ${land.width * land.height} pixels`);
       // Undo takes the sea back; Reduce shows the reduced terrain (levels
       // above the sea), and unticked, the same picture again.
       await click(page, "Undo");
@@ -1110,7 +1100,7 @@ for (const engine of ENGINES) {
       await fresh({ width: 390, height: 844, touch: true });
       await show3d(sample("island.zrd"), "island.zrd");
       const narrow = await page.evaluate(() => {
-        const map = document.getElementById("drop-zone").getBoundingClientRect();
+        const map = document.getElementById("map").getBoundingClientRect();
         const relief = document.getElementById("relief").getBoundingClientRect();
         return { below: relief.top >= map.bottom, inside: relief.right <= window.innerWidth };
       });
