@@ -76,15 +76,17 @@ export function createZoom(canvas, frame, zoomed) {
       const frameBox = frame.getBoundingClientRect();
       const left = box.left + column * cell - frameBox.left - frame.clientLeft;
       const top = box.top + row * cell - frameBox.top - frame.clientTop;
+      // (Scrolled by whole pixels, rounded away from the cell's edge: a
+      // cell at a fraction of a pixel is then wholly in sight.)
       if (left < 0) {
-        frame.scrollLeft += left;
+        frame.scrollLeft += Math.floor(left);
       } else if (left + cell > frame.clientWidth) {
-        frame.scrollLeft += left + cell - frame.clientWidth;
+        frame.scrollLeft += Math.ceil(left + cell - frame.clientWidth);
       }
       if (top < 0) {
-        frame.scrollTop += top;
+        frame.scrollTop += Math.floor(top);
       } else if (top + cell > frame.clientHeight) {
-        frame.scrollTop += top + cell - frame.clientHeight;
+        frame.scrollTop += Math.ceil(top + cell - frame.clientHeight);
       }
     },
   };
