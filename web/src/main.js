@@ -10,12 +10,13 @@ import { chooseMap, dropFile, importPicture, openNewMap, saveMap, savePicture } 
 import { createAutosave } from "./autosave.js";
 import { offerRestore, showRecent } from "./restore-and-recent.js";
 import { NEW_MAP_NAME, askNewMap, prepareNewMap } from "./new-map.js";
-import { COLUMNS, MAX_BRUSH, MAX_HEIGHT, MAX_SEA_LEVEL, MIN_BRUSH, ROWS, TURNS, createLibrary } from "./library.js";
+import { COLUMNS, MAX_BRUSH, MAX_HEIGHT, MIN_BRUSH, ROWS, TURNS, createLibrary } from "./library.js";
 import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
 import { createRelief } from "./relief-renderer.js";
 import { attachRouter } from "./router.js";
 import { MoveDrag, contains, selectionCommands } from "./selection.js";
 import { attachMenu } from "./menus.js";
+import { attachOptions } from "./options.js";
 import { attachSheets } from "./sheets.js";
 import { listShortcuts } from "./shortcuts.js";
 import { TOOLS, toolButtons, toolById } from "./tools.js";
@@ -33,19 +34,8 @@ const page = { library, doc, ui, actions };
 // Every change kept in the browser, within a second, and never mid-stroke.
 const autosave = createAutosave(doc, $("storage-notice"));
 const canvas = $("map");
-const heightBox = $("height");
-const brushBox = $("brush-size");
-const seaBox = $("sea-level");
 canvas.width = COLUMNS;
 canvas.height = ROWS;
-heightBox.max = String(MAX_HEIGHT);
-seaBox.max = String(MAX_SEA_LEVEL);
-$("height-hint").textContent = `a whole number from 0 to ${MAX_HEIGHT}`;
-brushBox.min = String(MIN_BRUSH);
-brushBox.max = String(MAX_BRUSH);
-brushBox.value = String(MIN_BRUSH);
-$("brush-hint").textContent = `odd, ${MIN_BRUSH} to ${MAX_BRUSH}: [ and ]`;
-$("sea-hint").textContent = `a whole number from 0 to ${MAX_SEA_LEVEL}`;
 
 // The 3D view needs WebGL2: where it cannot be had, its checkbox's place
 // says so, and everything else works as before.
@@ -67,6 +57,8 @@ const controls = ["import-picture", "import-item", ...mapItems, "save-map", "sav
   .concat([...document.querySelectorAll('input[name="tool"], input[name="brush-shape"], input[name="mirror"], input[name="view"]')]);
 
 const view = createView(doc, ui);
+// Height, Brush size, Sea level and the swatches (options.js).
+const { setLevel, setBrushSize } = attachOptions({ doc, ui, library, view });
 // The zoom as a percentage: 100% is one screen pixel a cell.
 const zoom = createZoom(canvas, $("drop-zone"), () => {
   $("zoom-percent").textContent = `${Math.round(zoom.cell * 100)}%`;
@@ -89,23 +81,6 @@ doc.subscribe(() => reliefShown && relief.update());
 // none of its business.)
 ui.subscribe((change) => reliefShown && change !== "selection" &&
   (change === "pointer" ? relief.request() : relief.update()));
-
-// The options bar shows what the tool in hand uses (tools.js), and Height
-// while there is a selection, which Delete sets to it.
-function showOptions() {
-  const uses = new Set(ui.tool().options);
-  if (ui.selection || ui.floating) {
-    uses.add("height");
-  }
-  // The selection's commands, while there is one (or a floating block).
-  $("selection-options").hidden = !(ui.selection || ui.floating);
-  $("tool-options").classList.toggle("selecting", Boolean(ui.selection || ui.floating));
-  $("height-option").hidden = !uses.has("height");
-  $("brush-options").hidden = !uses.has("brush");
-  $("mirror").hidden = !uses.has("mirror");
-}
-ui.subscribe((change) => change !== "view" && showOptions());
-showOptions();
 
 function enableControls() {
   for (const control of controls) {
@@ -136,22 +111,6 @@ const toolContext = () => ({
   setLevel: (level) => setLevel(level),
   drawn: () => view.draw(),
 });
-
-// Height, set by Pick, the legend or Page Up and Page Down.
-function setLevel(level) {
-  heightBox.value = String(level);
-  heightBox.setAttribute("aria-invalid", "false");
-  ui.level = level;
-  view.currentLevel();
-}
-
-function setBrushSize(size) {
-  brushBox.value = String(size);
-  $("brush-slider").value = String(size);
-  brushBox.setAttribute("aria-invalid", "false");
-  ui.brushSize = size;
-  ui.announce("pointer");
-}
 
 const reportFailure = (error) => showMessage(String(error.message || error));
 const shaping = selectionCommands({
@@ -275,72 +234,6 @@ attachRouter({
   },
 });
 
-// Height takes whole numbers from 0 to the highest height only; anything
-// else is shown as invalid, and painting goes on with the last valid value.
-heightBox.addEventListener("input", () => {
-  const text = heightBox.value.trim();
-  const valid = /^\d{1,2}$/.test(text) && Number(text) <= MAX_HEIGHT;
-  heightBox.setAttribute("aria-invalid", String(!valid));
-  if (valid) {
-    ui.level = Number(text);
-    view.currentLevel();
-  }
-});
-
-// Sea level takes whole numbers from 0 to the byte's highest; a valid one,
-// once entered, is one undo step. An invalid one is shown so, and its hint
-// says what it takes, as Height's does.
-const seaText = () => seaBox.value.trim();
-const validSea = () => /^\d{1,3}$/.test(seaText()) && Number(seaText()) <= MAX_SEA_LEVEL;
-seaBox.addEventListener("input", () => seaBox.setAttribute("aria-invalid", String(!validSea())));
-seaBox.addEventListener("change", () => {
-  if (validSea() && doc.open) {
-    doc.setSeaLevel(Number(seaText()));
-  }
-});
-seaBox.addEventListener("blur", () => view.draw());
-
-// Brush size takes the library's sizes only (odd, 1 to 31); painting goes
-// on with the last valid one, as for Height.
-brushBox.addEventListener("input", () => {
-  const text = brushBox.value.trim();
-  const valid = /^\d{1,2}$/.test(text) && library.brushSize(Number(text));
-  brushBox.setAttribute("aria-invalid", String(!valid));
-  if (valid) {
-    ui.brushSize = Number(text);
-    $("brush-slider").value = text;
-    ui.announce("pointer");
-  }
-});
-// The slider moves by the library's steps (odd sizes) only.
-$("brush-slider").addEventListener("input", () => setBrushSize(Number($("brush-slider").value)));
-// A swatch of the legend or of the picker sets Height to the level it
-// shows. Each is one stop for Tab; the arrows, Home and End move along it.
-for (const swatches of [$("legend"), $("level-picker")]) {
-  swatches.addEventListener("click", (event) => {
-    const swatch = event.target.closest("[data-height]");
-    if (swatch && doc.open) {
-      const height = swatch.dataset.sea === "true" ? library.seaLevel() : Number(swatch.dataset.height);
-      setLevel(library.shownLevel(height, ui.reduce()));
-    }
-  });
-  swatches.addEventListener("keydown", (event) => {
-    const buttons = [...swatches.querySelectorAll("button")];
-    const at = buttons.indexOf(document.activeElement);
-    const to = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0,
-      End: buttons.length - 1 }[event.key];
-    if (at < 0 || to === undefined || event.ctrlKey || event.metaKey || event.altKey) {
-      return;
-    }
-    event.preventDefault();
-    event.stopPropagation();  // the arrows are the swatches' here, not a floating block's
-    const next = buttons[Math.min(buttons.length - 1, Math.max(0, to))];
-    for (const button of buttons) {
-      button.tabIndex = button === next ? 0 : -1;
-    }
-    next.focus();
-  });
-}
 // The flips, the turn, Raise by one and Lower by one act on the floating
 // block, or else the selection, or else the whole map: from the options
 // bar while there is a selection, from the Edit menu always.

@@ -139,6 +139,28 @@ for (const engine of ENGINES) {
       assert.equal((await measure(page)).cell, narrow, "fitted again");
     });
 
+    test("the map stays where it is whatever the tool shows in the options bar, and with a selection", async () => {
+      // 1024 px wide with the panel open: the options bar has less room
+      // than Set's options take.
+      await fresh({ width: 1024, height: 768 });
+      const place = () => page.evaluate(() => {
+        const { left, top, width } = document.getElementById("map").getBoundingClientRect();
+        return { left, top, width };
+      });
+      const first = await place();
+      for (const tool of ["Set", "Raise", "Fill", "Pick", "Select"]) {
+        await click(page, tool);
+        assert.deepEqual(await place(), first, tool);
+      }
+      await page.evaluate(() => document.getElementById("map").focus());
+      await page.keyboard.down("Control");
+      await page.keyboard.press("a");
+      await page.keyboard.up("Control");
+      await nextFrame(page);
+      assert.deepEqual(await place(), first, "with a selection");
+      await press(page, "Escape");
+    });
+
     test("the zoom is shown as a percentage: one screen pixel a cell is 100%", async () => {
       await fresh({ width: 1280, height: 800 });
       const zoom = async () => {
@@ -197,6 +219,27 @@ for (const engine of ENGINES) {
         return sheet.left >= 0 && sheet.right <= innerWidth && sheet.top >= 0 && sheet.bottom <= tools.top + 1;
       });
       assert.equal(fits, true);
+    });
+
+    test("on a 360 px phone the New map dialog fits the width, each hint under its field", async () => {
+      await fresh({ width: 360, height: 740 });
+      await click(page, "New map");
+      await page.until(() => document.getElementById("new-dialog").open);
+      const fits = await page.evaluate(() => {
+        const dialog = document.getElementById("new-dialog").getBoundingClientRect();
+        return [["new-seed", "new-seed-hint"], ["new-land", "new-land-hint"], ["new-rough", "new-rough-hint"]]
+          .map(([field, hint]) => {
+            const box = document.getElementById(field).getBoundingClientRect();
+            const under = document.getElementById(hint).getBoundingClientRect();
+            const lines = Math.round(under.height / parseFloat(getComputedStyle(document.getElementById(hint)).lineHeight));
+            return { field, inside: dialog.left >= 0 && dialog.right <= innerWidth, under: under.top >= box.bottom,
+              lines: lines <= 3 };
+          });
+      });
+      for (const fit of fits) {
+        assert.deepEqual(fit, { field: fit.field, inside: true, under: true, lines: true }, fit.field);
+      }
+      await press(page, "Escape");
     });
 
     test("axe finds no violation with a menu or a sheet open, on a desktop and on a phone, in both schemes",
