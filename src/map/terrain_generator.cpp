@@ -4,11 +4,13 @@
 // weaker than the one before by a share that grows with the roughness. A
 // lattice point's value comes from a hash of the seed, the octave and the
 // point (splitmix64's finaliser), and values between lattice points are
-// blended with the smoothstep curve. A mirror folds every cell onto one
-// of the cells it copies, so that all the copies of a cell share one noise
-// value. The cells (whole mirror orbits) are then ranked by value, ties by
-// position: the highest LandCells() become land, and the values of land
-// and of sea are each spread linearly over their range of heights.
+// blended with the smoothstep curve. Under a mirror every cell takes the
+// sum of the noise at itself and at its images: the same for all of them,
+// and as continuous as the noise, across the axes too (a cell beside an
+// axis sums what its neighbour across it sums, one cell over). The cells
+// (whole mirror orbits) are then ranked by value, ties by position: the
+// highest LandCells() become land, and the values of land and of sea are
+// each spread linearly over their range of heights.
 #include <zrdconv/terrain_generator.h>
 
 #include <algorithm>
@@ -50,9 +52,8 @@ std::int64_t Fade(int t, int step)
     return (3 * s * s - 2 * s * s * s / kOne) / kOne;
 }
 
-// The cell whose value a cell copies under `mirror`: of the cell and its
-// images, the one in the highest row, and of those the leftmost (the part
-// of the map each mirror copies from).
+// The cell that stands for a cell's mirror orbit: of the cell and its
+// images, the one in the highest row, and of those the leftmost.
 int Folded(Mirror mirror, int column, int row)
 {
     MapCell images[4];
@@ -128,8 +129,22 @@ int GenerateTerrain(const TerrainSettings& settings, std::uint8_t* image)
         !ValidMirror(static_cast<int>(settings.mirror))) {
         return -1;
     }
-    std::int32_t field[kMapCells];
-    Noise(settings.seed, settings.roughness, field);
+    std::int32_t noise[kMapCells];
+    Noise(settings.seed, settings.roughness, noise);
+    // Each orbit's value: the noise summed over its cells (at most four
+    // values below 2^30 each).
+    std::int64_t field[kMapCells];
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            MapCell images[4];
+            const int copies = MirrorImages(settings.mirror, column, row, images);
+            std::int64_t sum = 0;
+            for (int i = 0; i < copies; ++i) {
+                sum += noise[images[i].column * kMapRows + images[i].row];
+            }
+            field[column * kMapRows + row] = sum;
+        }
+    }
 
     // One cell of each mirror orbit, highest value first; equal values in
     // the order of the cells, so that the ranking is the same everywhere.

@@ -237,6 +237,50 @@ TEST(TerrainGeneratorTest, EveryStepOfRoughnessIsMoreRugged)
     EXPECT_GE(steps.front().withinOneLevel, 0.9) << "roughness 1 is gentle";
 }
 
+// The mean height difference between the two rows (or columns) that meet
+// at the map's middle, and between any other two neighbouring rows (or
+// columns). A mirror's axes run through the middle: the land must run on
+// across them, with no seam.
+struct Seam {
+    double middle;
+    double elsewhere;
+};
+
+Seam SeamOf(const Image& image, bool acrossRows)
+{
+    const int lines = acrossRows ? kMapRows : kMapColumns;
+    const int along = acrossRows ? kMapColumns : kMapRows;
+    double middle = 0;
+    double elsewhere = 0;
+    for (int line = 0; line + 1 < lines; ++line) {
+        long total = 0;
+        for (int at = 0; at < along; ++at) {
+            total += acrossRows ? std::abs(HeightOf(image, at, line) - HeightOf(image, at, line + 1))
+                                : std::abs(HeightOf(image, line, at) - HeightOf(image, line + 1, at));
+        }
+        (line + 1 == lines / 2 ? middle : elsewhere) += static_cast<double>(total);
+    }
+    return {middle / along, elsewhere / (static_cast<double>(along) * (lines - 2))};
+}
+
+TEST(TerrainGeneratorTest, MirroredTerrainRunsOnAcrossTheMiddle)
+{
+    for (const Mirror mirror : {Mirror::kNone, Mirror::kX, Mirror::kY, Mirror::kXY, Mirror::kCentre}) {
+        for (const std::uint32_t seed : {2026u, 77u, 5u, 4242u, 31337u}) {
+            TerrainSettings settings;
+            settings.seed = seed;
+            settings.mirror = mirror;
+            const Image image = Generated(settings);
+            for (const bool acrossRows : {true, false}) {
+                const Seam seam = SeamOf(image, acrossRows);
+                EXPECT_LE(seam.middle, 2.5 * seam.elsewhere + 0.25)
+                    << "mirror " << static_cast<int>(mirror) << ", seed " << seed << ", between the middle "
+                    << (acrossRows ? "rows: " : "columns: ") << seam.middle << " against " << seam.elsewhere;
+            }
+        }
+    }
+}
+
 TEST(TerrainGeneratorTest, DifferentSeedsGiveDifferentMapsAndTheSameSeedTheSameMap)
 {
     std::set<Image> maps;
@@ -253,7 +297,8 @@ TEST(TerrainGeneratorTest, DifferentSeedsGiveDifferentMapsAndTheSameSeedTheSameM
 
 // The maps a few settings make, as a digest (64-bit FNV-1a) of all their
 // bytes. A map made from a seed is a promise: the same seed makes it again
-// on every platform and in every later version.
+// on every platform and in every later version. (The mirrored ones changed
+// once, when mirrored terrain came to run on across its axes.)
 std::uint64_t Digest(const Image& image)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -272,9 +317,9 @@ TEST(TerrainGeneratorTest, SeedsKeepTheirMaps)
     const Case cases[] = {
         {{0, 40, 5, 6, Mirror::kNone}, 0x6a600c21cda4fa27ull},
         {{4294967295u, 100, 5, 6, Mirror::kNone}, 0x292a118f6609bf50ull},
-        {{7, 40, 1, 6, Mirror::kX}, 0x87f58d3bfeddb2f3ull},
-        {{123456789, 40, 9, 0, Mirror::kXY}, 0x64d5419a52d0bf45ull},
-        {{99, 1, 5, 30, Mirror::kCentre}, 0xe4190dc7d92e6873ull},
+        {{7, 40, 1, 6, Mirror::kX}, 0xbd902a726cac6913ull},
+        {{123456789, 40, 9, 0, Mirror::kXY}, 0x403a872188436235ull},
+        {{99, 1, 5, 30, Mirror::kCentre}, 0x9b9fe2787e679aabull},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(Digest(Generated(test.settings)), test.digest) << "seed " << test.settings.seed;
