@@ -66,18 +66,54 @@ void CopyLevels(const TerrainMap& map, const CellRect& rect, bool reduce, LevelB
 enum class BlockTurn { kFlipLeftRight, kFlipTopBottom, kHalfTurn };
 void TurnBlock(LevelBlock& block, BlockTurn turn);
 
-// Puts a block's levels into the map with its top left cell at (column,
-// row), each as painting kSet puts a level; the cells that fall off the map
-// are dropped. Returns how many cells now have another height.
-int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce);
+// Raises (by > 0) or lowers every level of a block by `by`, each kept
+// within 0 to the highest height, as Raise and Lower paint.
+void RaiseLevels(LevelBlock& block, int by);
 
-// Paints every cell of `rect` (its part on the map) with `tool` and
-// `level`, as PaintedHeight does. Returns how many cells changed.
-int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level, bool reduce);
+// A rectangle's images under a mirror, as a cell's (mirror.h): the
+// rectangle itself first, then each image, with whether and how a block's
+// content turns on its way there (a mirror left and right flips it left
+// to right; top and bottom, top to bottom; around the centre, half round).
+struct RectImage {
+    CellRect rect;
+    bool turned = false;
+    BlockTurn turn = BlockTurn::kHalfTurn;
+};
 
-// Turns the cells of `rect` (its part on the map) where they stand:
-// lifted, turned and put back. Returns how many cells changed.
-int TurnCells(TerrainMap& map, const CellRect& rect, BlockTurn turn, bool reduce);
+// Writes `rect` and its images under `mirror` to `images`, and returns how
+// many: MirrorCopies(mirror), or 1 for a rectangle off the map (whose
+// images are off it too).
+int MirrorRects(Mirror mirror, const CellRect& rect, RectImage images[4]);
+
+// The edits of a selection and of a block, each acting, under a mirror, on
+// the rectangle and on its images in one go, as a stroke paints a brush's
+// images: a symmetric map stays symmetric. Where a rectangle overlaps its
+// own image, the rectangle's own result stands. Each returns how many
+// cells now have another height.
+//
+// PlaceLevels puts a block's levels into the map with its top left cell at
+// (column, row), each as painting kSet puts a level (the cells that fall
+// off the map are dropped), and the block turned by each image onto the
+// image's place.
+int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce,
+                Mirror mirror = Mirror::kNone);
+
+// PaintCells paints every cell of `rect` (its part on the map) and of its
+// images with `tool` and `level`, as PaintedHeight does, each cell once.
+int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level, bool reduce,
+               Mirror mirror = Mirror::kNone);
+
+// TurnCells turns the cells of `rect` (its part on the map) and of each of
+// its images where they stand: lifted (all from the map as it was),
+// turned and put back.
+int TurnCells(TerrainMap& map, const CellRect& rect, BlockTurn turn, bool reduce,
+              Mirror mirror = Mirror::kNone);
+
+// Copies the part of the map that a mirror copies from (MirrorSource: the
+// left half, the top half, or the top left quarter) onto its images, so
+// that the map is symmetric under the mirror. Returns how many cells now
+// have another height.
+int MakeSymmetric(TerrainMap& map, Mirror mirror);
 
 }  // namespace zrdconv
 

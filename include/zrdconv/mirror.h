@@ -32,6 +32,12 @@ struct MapCell {
 // the map has none: 0.
 int MirrorImages(Mirror mirror, int column, int row, MapCell images[4]);
 
+// The cell whose height a mirror copies onto (column, row): of the cell and
+// its images, the one in the highest row, and of those the leftmost. So
+// the left half stands for "left and right", the top half for "top and
+// bottom" and "around the centre", the top left quarter for all four.
+MapCell MirrorSource(Mirror mirror, int column, int row);
+
 }  // namespace zrdconv
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 #include <zrdconv/gray_raster.h>
 
@@ -124,52 +125,156 @@ void TurnBlock(LevelBlock& block, BlockTurn turn)
     }
 }
 
-int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce)
+void RaiseLevels(LevelBlock& block, int by)
 {
-    // Only the block's part on the map is placed; its cells are found from
-    // the map's side, so that no place far off the map wraps round.
+    for (int i = 0; i < block.columns * block.rows; ++i) {
+        block.levels[i] = static_cast<std::uint8_t>(std::clamp(block.levels[i] + by, 0, static_cast<int>(kMaxHeight)));
+    }
+}
+
+int MirrorRects(Mirror mirror, const CellRect& rect, RectImage images[4])
+{
+    images[0] = RectImage{rect, false, BlockTurn::kHalfTurn};
+    if (OnMap(rect).columns == 0) {
+        return 1;  // (and its far edges may lie beyond int's range)
+    }
+    // The image's far corner, in a wider type and kept within int's range
+    // (a rectangle may reach far past the map on its other side).
+    const auto across = [](int side, int start, int length) {
+        const long long image = static_cast<long long>(side) - start - length;
+        return static_cast<int>(std::clamp<long long>(image, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    };
+    const CellRect acrossColumns{across(kMapColumns, rect.column, rect.columns), rect.row, rect.columns, rect.rows};
+    const CellRect acrossRows{rect.column, across(kMapRows, rect.row, rect.rows), rect.columns, rect.rows};
+    const CellRect acrossBoth{acrossColumns.column, acrossRows.row, rect.columns, rect.rows};
+    int count = 1;
+    switch (mirror) {
+    case Mirror::kX: images[count++] = RectImage{acrossColumns, true, BlockTurn::kFlipLeftRight}; break;
+    case Mirror::kY: images[count++] = RectImage{acrossRows, true, BlockTurn::kFlipTopBottom}; break;
+    case Mirror::kXY:
+        images[count++] = RectImage{acrossColumns, true, BlockTurn::kFlipLeftRight};
+        images[count++] = RectImage{acrossRows, true, BlockTurn::kFlipTopBottom};
+        images[count++] = RectImage{acrossBoth, true, BlockTurn::kHalfTurn};
+        break;
+    case Mirror::kCentre: images[count++] = RectImage{acrossBoth, true, BlockTurn::kHalfTurn}; break;
+    case Mirror::kNone: break;
+    }
+    return count;
+}
+
+namespace {
+
+// Puts a block's levels into the map at (column, row), its part on the
+// map; its cells are found from the map's side, so that no place far off
+// the map wraps round.
+void PutLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce)
+{
     const CellRect cells = OnMap(CellRect{column, row, block.columns, block.rows});
     const int seaLevel = map.SeaLevel();
-    int changed = 0;
     for (int mapColumn = cells.column; mapColumn < cells.column + cells.columns; ++mapColumn) {
         for (int mapRow = cells.row; mapRow < cells.row + cells.rows; ++mapRow) {
             const int oldHeight = map.HeightAt(mapColumn, mapRow);
             const int height = PaintedHeight(oldHeight, seaLevel, reduce, PaintTool::kSet,
                                              block.levels[BlockIndex(mapColumn - column, mapRow - row, block.rows)]);
-            if (height != oldHeight) {
-                map.SetHeight(mapColumn, mapRow, height);
-                ++changed;
-            }
+            map.SetHeight(mapColumn, mapRow, height);
         }
     }
-    return changed;
 }
 
-int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level, bool reduce)
+// How many cells have another height than in `before`.
+int ChangedSince(const TerrainMap& map, const HeightGrid& before)
 {
-    const CellRect cells = OnMap(rect);
-    const int seaLevel = map.SeaLevel();
     int changed = 0;
-    for (int c = cells.column; c < cells.column + cells.columns; ++c) {
-        for (int r = cells.row; r < cells.row + cells.rows; ++r) {
-            const int oldHeight = map.HeightAt(c, r);
-            const int height = PaintedHeight(oldHeight, seaLevel, reduce, tool, level);
-            if (height != oldHeight) {
-                map.SetHeight(c, r, height);
-                ++changed;
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            changed += map.HeightAt(column, row) != before[GridIndex(column, row)] ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce, Mirror mirror)
+{
+    HeightGrid before;
+    CopyHeights(map, before);
+    RectImage images[4];
+    const int count = MirrorRects(mirror, CellRect{column, row, block.columns, block.rows}, images);
+    // The images first, the block's own place last: where they overlap,
+    // the block's own levels stand.
+    for (int i = count - 1; i >= 0; --i) {
+        LevelBlock turned = block;
+        if (images[i].turned) {
+            TurnBlock(turned, images[i].turn);
+        }
+        PutLevels(map, turned, images[i].rect.column, images[i].rect.row, reduce);
+    }
+    return ChangedSince(map, before);
+}
+
+int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level, bool reduce, Mirror mirror)
+{
+    RectImage images[4];
+    const int count = MirrorRects(mirror, OnMap(rect), images);
+    const int seaLevel = map.SeaLevel();
+    std::array<bool, kMapCells> painted{};  // each cell once, the rectangle's own first
+    int changed = 0;
+    for (int i = 0; i < count; ++i) {
+        const CellRect cells = OnMap(images[i].rect);
+        for (int c = cells.column; c < cells.column + cells.columns; ++c) {
+            for (int r = cells.row; r < cells.row + cells.rows; ++r) {
+                if (painted[GridIndex(c, r)]) {
+                    continue;
+                }
+                painted[GridIndex(c, r)] = true;
+                const int oldHeight = map.HeightAt(c, r);
+                const int height = PaintedHeight(oldHeight, seaLevel, reduce, tool, level);
+                if (height != oldHeight) {
+                    map.SetHeight(c, r, height);
+                    ++changed;
+                }
             }
         }
     }
     return changed;
 }
 
-int TurnCells(TerrainMap& map, const CellRect& rect, BlockTurn turn, bool reduce)
+int TurnCells(TerrainMap& map, const CellRect& rect, BlockTurn turn, bool reduce, Mirror mirror)
 {
-    const CellRect cells = OnMap(rect);
-    LevelBlock block;
-    CopyLevels(map, cells, reduce, block);
-    TurnBlock(block, turn);
-    return PlaceLevels(map, block, cells.column, cells.row, reduce);
+    HeightGrid before;
+    CopyHeights(map, before);
+    RectImage images[4];
+    const int count = MirrorRects(mirror, OnMap(rect), images);
+    // Every block lifted before any is put back; the own one put back last.
+    LevelBlock blocks[4];
+    CellRect places[4];
+    for (int i = 0; i < count; ++i) {
+        places[i] = OnMap(images[i].rect);
+        CopyLevels(map, places[i], reduce, blocks[i]);
+        TurnBlock(blocks[i], turn);
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        PutLevels(map, blocks[i], places[i].column, places[i].row, reduce);
+    }
+    return ChangedSince(map, before);
+}
+
+int MakeSymmetric(TerrainMap& map, Mirror mirror)
+{
+    int changed = 0;
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            const MapCell source = MirrorSource(mirror, column, row);
+            const int height = map.HeightAt(source.column, source.row);
+            if (height != map.HeightAt(column, row)) {
+                map.SetHeight(column, row, height);
+                ++changed;
+            }
+        }
+    }
+    return changed;
 }
 
 }  // namespace zrdconv

@@ -44,4 +44,18 @@ int MirrorImages(Mirror mirror, int column, int row, MapCell images[4])
     return count;
 }
 
+MapCell MirrorSource(Mirror mirror, int column, int row)
+{
+    MapCell images[4];
+    const int copies = MirrorImages(mirror, column, row, images);
+    MapCell source{column, row};
+    for (int i = 0; i < copies; ++i) {
+        if (i == 0 || images[i].row < source.row ||
+            (images[i].row == source.row && images[i].column < source.column)) {
+            source = images[i];
+        }
+    }
+    return source;
+}
+
 }  // namespace zrdconv

@@ -52,18 +52,10 @@ std::int64_t Fade(int t, int step)
     return (3 * s * s - 2 * s * s * s / kOne) / kOne;
 }
 
-// The cell that stands for a cell's mirror orbit: of the cell and its
-// images, the one in the highest row, and of those the leftmost.
+// The cell that stands for a cell's mirror orbit (mirror.h).
 int Folded(Mirror mirror, int column, int row)
 {
-    MapCell images[4];
-    const int copies = MirrorImages(mirror, column, row, images);
-    MapCell source = images[0];
-    for (int i = 1; i < copies; ++i) {
-        if (images[i].row < source.row || (images[i].row == source.row && images[i].column < source.column)) {
-            source = images[i];
-        }
-    }
+    const MapCell source = MirrorSource(mirror, column, row);
     return static_cast<int>(GridIndex(source.column, source.row));
 }
 

@@ -470,3 +470,239 @@ TEST(BlockTest, RectanglesAreCutToTheMap)
 }
 
 }  // namespace
+
+namespace {
+
+// The place of a cell of a rectangle in each of its images, written out from
+// what the mirrors promise, with the turn of the content: under kX the cell
+// (c, r) of the rectangle lands on (127 - c, r), and so on.
+Cell ImageCell(Mirror mirror, int image, int c, int r)
+{
+    const bool across = (mirror == Mirror::kX && image == 1) || (mirror == Mirror::kXY && image != 2) ||
+                        mirror == Mirror::kCentre;
+    const bool down = (mirror == Mirror::kY && image == 1) || (mirror == Mirror::kXY && image >= 2) ||
+                      mirror == Mirror::kCentre;
+    return {across ? 127 - c : c, down ? 63 - r : r};
+}
+
+int ImagesOf(Mirror mirror) { return mirror == Mirror::kNone ? 1 : mirror == Mirror::kXY ? 4 : 2; }
+
+bool Symmetric(const TerrainMap& map, Mirror mirror)
+{
+    for (int c = 0; c < 128; ++c) {
+        for (int r = 0; r < 64; ++r) {
+            for (const auto& [ic, ir] : ExpectedImages(mirror, c, r)) {
+                if (map.HeightAt(c, r) != map.HeightAt(ic, ir)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(MirroredBlockTest, RectanglesHaveTheirImagesAndTurns)
+{
+    struct Case {
+        Mirror mirror;
+        std::vector<std::pair<CellRect, int>> images;  // the place and the turn (-1: none)
+    };
+    const CellRect rect{10, 5, 21, 16};
+    const Case cases[] = {
+        {Mirror::kNone, {{rect, -1}}},
+        {Mirror::kX, {{rect, -1}, {{97, 5, 21, 16}, static_cast<int>(BlockTurn::kFlipLeftRight)}}},
+        {Mirror::kY, {{rect, -1}, {{10, 43, 21, 16}, static_cast<int>(BlockTurn::kFlipTopBottom)}}},
+        {Mirror::kXY,
+         {{rect, -1},
+          {{97, 5, 21, 16}, static_cast<int>(BlockTurn::kFlipLeftRight)},
+          {{10, 43, 21, 16}, static_cast<int>(BlockTurn::kFlipTopBottom)},
+          {{97, 43, 21, 16}, static_cast<int>(BlockTurn::kHalfTurn)}}},
+        {Mirror::kCentre, {{rect, -1}, {{97, 43, 21, 16}, static_cast<int>(BlockTurn::kHalfTurn)}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(NameOf(test.mirror));
+        RectImage images[4];
+        const int count = MirrorRects(test.mirror, rect, images);
+        ASSERT_EQ(count, static_cast<int>(test.images.size()));
+        for (int i = 0; i < count; ++i) {
+            const auto& [place, turn] = test.images[static_cast<std::size_t>(i)];
+            EXPECT_EQ(std::make_tuple(images[i].rect.column, images[i].rect.row, images[i].rect.columns,
+                                      images[i].rect.rows),
+                      std::make_tuple(place.column, place.row, place.columns, place.rows));
+            EXPECT_EQ(images[i].turned ? static_cast<int>(images[i].turn) : -1, turn);
+        }
+    }
+    // A rectangle off the map, however far, has no images to act on.
+    RectImage images[4];
+    EXPECT_EQ(MirrorRects(Mirror::kXY, CellRect{INT_MIN, INT_MIN, 5, 5}, images), 1);
+    EXPECT_EQ(MirrorRects(Mirror::kX, CellRect{-2147483600, 0, INT_MAX, 3}, images), 2);
+    EXPECT_EQ(images[1].rect.columns, INT_MAX);
+}
+
+// Each selection edit under each mirror, on a map symmetric under every
+// mirror: against the test's own model (the edit without a mirror on the
+// rectangle, then each image's cell given its rectangle cell's height), the
+// map stays symmetric, and the count is of the cells that changed.
+TEST(MirroredBlockTest, SelectionEditsActOnEveryImageAndKeepTheMapSymmetric)
+{
+    TerrainSettings settings;
+    settings.seed = 4242;
+    settings.mirror = Mirror::kXY;  // symmetric under every mirror
+    std::vector<std::uint8_t> image(kMapImageSize);
+    ASSERT_GT(GenerateTerrain(settings, image.data()), 0);
+    LevelBlock block;
+    block.columns = 5;
+    block.rows = 3;
+    for (int i = 0; i < 15; ++i) {
+        block.levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 2);
+    }
+    enum Edit { kDelete, kCut, kRaise, kLower, kFlipLeftRight, kFlipTopBottom, kHalfTurn, kPlace };
+    const CellRect rect{5, 5, 26, 16};  // (5, 5) to (30, 20): clear of its images
+    for (const Mirror mirror : kMirrors) {
+        for (const Edit edit : {kDelete, kCut, kRaise, kLower, kFlipLeftRight, kFlipTopBottom, kHalfTurn, kPlace}) {
+            for (const bool reduce : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << NameOf(mirror) << " edit " << edit << (reduce ? " reduced" : ""));
+                const auto apply = [&](TerrainMap& map, Mirror with) {
+                    switch (edit) {
+                    case kDelete: return PaintCells(map, rect, PaintTool::kSet, 13, reduce, with);
+                    case kCut: return PaintCells(map, rect, PaintTool::kSet, 0, reduce, with);
+                    case kRaise: return PaintCells(map, rect, PaintTool::kRaise, 0, reduce, with);
+                    case kLower: return PaintCells(map, rect, PaintTool::kLower, 0, reduce, with);
+                    case kFlipLeftRight: return TurnCells(map, rect, BlockTurn::kFlipLeftRight, reduce, with);
+                    case kFlipTopBottom: return TurnCells(map, rect, BlockTurn::kFlipTopBottom, reduce, with);
+                    case kHalfTurn: return TurnCells(map, rect, BlockTurn::kHalfTurn, reduce, with);
+                    case kPlace: return PlaceLevels(map, block, rect.column + 3, rect.row + 2, reduce, with);
+                    }
+                    return -1;
+                };
+                TerrainMap map;
+                ASSERT_EQ(map.Assign(image.data(), image.size()), MapResult::kOk);
+                TerrainMap expected;
+                ASSERT_EQ(expected.Assign(image.data(), image.size()), MapResult::kOk);
+                const int changed = apply(map, mirror);
+                (void)apply(expected, Mirror::kNone);
+                const Grid own = HeightsOf(expected);
+                for (int c = rect.column; c < rect.column + rect.columns; ++c) {
+                    for (int r = rect.row; r < rect.row + rect.rows; ++r) {
+                        for (int i = 1; i < ImagesOf(mirror); ++i) {
+                            const auto [ic, ir] = ImageCell(mirror, i, c, r);
+                            expected.SetHeight(ic, ir, HeightIn(own, c, r));
+                        }
+                    }
+                }
+                int differ = 0;
+                for (int c = 0; c < 128; ++c) {
+                    for (int r = 0; r < 64; ++r) {
+                        ASSERT_EQ(map.HeightAt(c, r), expected.HeightAt(c, r)) << c << ", " << r;
+                        differ += map.HeightAt(c, r) != (image[MapBuilder::CellOffset(c, r)] & 31) ? 1 : 0;
+                    }
+                }
+                EXPECT_TRUE(Symmetric(map, mirror));
+                EXPECT_EQ(changed, differ);
+                ExpectOnlyHeightBitsChanged(map, Bytes(image.begin(), image.end()));
+            }
+        }
+    }
+}
+
+// Where a rectangle overlaps its own image, its own result stands, and a
+// cell is raised once however many images hold it.
+TEST(MirroredBlockTest, ARectangleOverItsOwnImageKeepsItsOwnResult)
+{
+    const Bytes bytes = Patterned(0);
+    TerrainMap map;
+    Take(map, bytes);
+    const Grid before = HeightsOf(map);
+    // Columns 60 to 69 under kX: their image is columns 58 to 67.
+    EXPECT_GT(PaintCells(map, CellRect{60, 10, 10, 4}, PaintTool::kRaise, 0, false, Mirror::kX), 0);
+    for (int c = 55; c < 72; ++c) {
+        for (int r = 8; r < 16; ++r) {
+            const bool held = r >= 10 && r < 14 && c >= 58 && c < 70;
+            EXPECT_EQ(map.HeightAt(c, r), std::min(31, HeightIn(before, c, r) + (held ? 1 : 0))) << c << ", " << r;
+        }
+    }
+    // Turned over its own image, every block is lifted from the map as it
+    // was: flipped top to bottom, the cells of both are the map's flipped.
+    Take(map, bytes);
+    EXPECT_GT(TurnCells(map, CellRect{60, 10, 10, 4}, BlockTurn::kFlipTopBottom, false, Mirror::kX), 0);
+    for (int c = 58; c < 70; ++c) {
+        for (int r = 10; r < 14; ++r) {
+            EXPECT_EQ(map.HeightAt(c, r), HeightIn(before, c, 23 - r)) << c << ", " << r;
+        }
+    }
+    // A block placed over its own image under kX: its own levels stand on
+    // its own place, its flipped copy on the rest of the image.
+    Take(map, bytes);
+    LevelBlock block;
+    block.columns = 6;
+    block.rows = 1;
+    for (int i = 0; i < 6; ++i) {
+        block.levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(20 + i);
+    }
+    EXPECT_GT(PlaceLevels(map, block, 62, 3, false, Mirror::kX), 0);  // columns 62-67; image 60-65
+    const int expected[] = {25, 24, 20, 21, 22, 23, 24, 25};        // columns 60 to 67
+    for (int c = 60; c < 68; ++c) {
+        EXPECT_EQ(map.HeightAt(c, 3), expected[c - 60]) << c;
+    }
+}
+
+TEST(MirroredBlockTest, RaisedLevelsStayWithinTheScale)
+{
+    LevelBlock block;
+    block.columns = 2;
+    block.rows = 2;
+    block.levels = {};
+    block.levels[0] = 0;
+    block.levels[1] = 30;
+    block.levels[2] = 31;
+    block.levels[3] = 7;
+    RaiseLevels(block, 1);
+    EXPECT_EQ(std::vector<int>(block.levels.begin(), block.levels.begin() + 5), (std::vector<int>{1, 31, 31, 8, 0}));
+    RaiseLevels(block, -1);
+    RaiseLevels(block, -1);
+    EXPECT_EQ(std::vector<int>(block.levels.begin(), block.levels.begin() + 5), (std::vector<int>{0, 29, 29, 6, 0}));
+}
+
+// Make symmetric copies the part a mirror copies from onto its images: the
+// left half, the top half (for top and bottom, and around the centre), the
+// top left quarter.
+TEST(MirroredBlockTest, MakeSymmetricCopiesTheSourcePartOntoItsImages)
+{
+    const Bytes bytes = Patterned(4);
+    struct Case {
+        Mirror mirror;
+        bool (*source)(int c, int r);
+    };
+    const Case cases[] = {
+        {Mirror::kX, [](int c, int) { return c < 64; }},
+        {Mirror::kY, [](int, int r) { return r < 32; }},
+        {Mirror::kXY, [](int c, int r) { return c < 64 && r < 32; }},
+        {Mirror::kCentre, [](int, int r) { return r < 32; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(NameOf(test.mirror));
+        TerrainMap map;
+        Take(map, bytes);
+        const Grid before = HeightsOf(map);
+        const int changed = MakeSymmetric(map, test.mirror);
+        int differ = 0;
+        for (int c = 0; c < 128; ++c) {
+            for (int r = 0; r < 64; ++r) {
+                if (test.source(c, r)) {
+                    ASSERT_EQ(map.HeightAt(c, r), HeightIn(before, c, r)) << "the source stays: " << c << ", " << r;
+                }
+                differ += map.HeightAt(c, r) != HeightIn(before, c, r) ? 1 : 0;
+            }
+        }
+        EXPECT_TRUE(Symmetric(map, test.mirror));
+        EXPECT_EQ(changed, differ);
+        EXPECT_GT(changed, 0);
+        ExpectOnlyHeightBitsChanged(map, bytes);
+        EXPECT_EQ(MakeSymmetric(map, test.mirror), 0) << "once symmetric, nothing to do";
+    }
+    TerrainMap map;
+    Take(map, bytes);
+    EXPECT_EQ(MakeSymmetric(map, Mirror::kNone), 0);
+}

@@ -1,0 +1,101 @@
+#include <zrdconv/map_facts.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zrdconv {
+
+namespace {
+
+// The side of a cell under a mirror, as MapFacts numbers them.
+int SideOf(Mirror mirror, int column, int row)
+{
+    const bool right = column >= kMapColumns / 2;
+    const bool bottom = row >= kMapRows / 2;
+    switch (mirror) {
+    case Mirror::kX: return right ? 1 : 0;
+    case Mirror::kY:
+    case Mirror::kCentre: return bottom ? 1 : 0;
+    case Mirror::kXY: return (bottom ? 2 : 0) + (right ? 1 : 0);
+    case Mirror::kNone: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+MapFacts FactsOf(const TerrainMap& map, Mirror mirror)
+{
+    MapFacts facts;
+    const int seaLevel = map.SeaLevel();
+    std::array<std::uint8_t, kMapCells> heights{};
+    facts.highest = 0;
+    facts.lowest = static_cast<int>(kMaxHeight);
+    facts.sides = mirror == Mirror::kNone ? 0 : MirrorCopies(mirror);
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            const int height = map.HeightAt(column, row);
+            heights[GridIndex(column, row)] = static_cast<std::uint8_t>(height);
+            facts.highest = std::max(facts.highest, height);
+            facts.lowest = std::min(facts.lowest, height);
+            if (height > seaLevel) {
+                ++facts.land;
+                if (facts.sides > 0) {
+                    ++facts.landBySide[SideOf(mirror, column, row)];
+                }
+            }
+        }
+    }
+
+    // The islands: each region of land found from its first cell, its
+    // cells gathered on a stack of cells still to visit.
+    std::array<bool, kMapCells> seen{};
+    std::array<std::int16_t, kMapCells> stack{};
+    for (int start = 0; start < kMapCells; ++start) {
+        if (seen[start] || heights[start] <= seaLevel) {
+            continue;
+        }
+        int size = 0;
+        int top = 0;
+        stack[top++] = static_cast<std::int16_t>(start);
+        seen[start] = true;
+        while (top > 0) {
+            const int cell = stack[--top];
+            ++size;
+            const int column = cell / kMapRows;
+            const int row = cell % kMapRows;
+            for (const auto& [dc, dr] : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (!CellOnMap(column + dc, row + dr)) {
+                    continue;
+                }
+                const int next = static_cast<int>(GridIndex(column + dc, row + dr));
+                if (!seen[next] && heights[next] > seaLevel) {
+                    seen[next] = true;
+                    stack[top++] = static_cast<std::int16_t>(next);
+                }
+            }
+        }
+        ++facts.islands;
+        facts.largestIsland = std::max(facts.largestIsland, size);
+    }
+
+    for (std::size_t m = 0; m < kFactMirrors.size(); ++m) {
+        int differing = 0;
+        for (int column = 0; column < kMapColumns; ++column) {
+            for (int row = 0; row < kMapRows; ++row) {
+                MapCell images[4];
+                const int copies = MirrorImages(kFactMirrors[m], column, row, images);
+                const int height = heights[GridIndex(column, row)];
+                bool differs = false;
+                for (int i = 1; i < copies; ++i) {
+                    differs = differs || heights[GridIndex(images[i].column, images[i].row)] != height;
+                }
+                differing += differs ? 1 : 0;
+            }
+        }
+        facts.differing[m] = differing;
+    }
+    return facts;
+}
+
+}  // namespace zrdconv
