@@ -24,6 +24,7 @@
 #include <zrdconv/bitmap_writer.h>
 #include <zrdconv/file_kind.h>
 #include <zrdconv/gray_raster.h>
+#include <zrdconv/map_facts.h>
 #include <zrdconv/map_patch.h>
 #include <zrdconv/map_shaping.h>
 #include <zrdconv/mirror.h>
@@ -382,44 +383,87 @@ EMSCRIPTEN_KEEPALIVE void zrd_turn_floating(int turn)
     }
 }
 
-// Puts the floating block's levels into the map with its top left cell at
-// (column, row), the cells off the map dropped: how many heights changed.
-EMSCRIPTEN_KEEPALIVE int zrd_place_floating(int column, int row, int reduce)
+// Raises (by > 0) or lowers the floating block's levels by `by`.
+EMSCRIPTEN_KEEPALIVE void zrd_raise_floating(int by)
 {
-    return PlaceLevels(*page.map, page.floating, column, row, reduce != 0);
+    RaiseLevels(page.floating, std::clamp(by, -static_cast<int>(kMaxHeight), static_cast<int>(kMaxHeight)));
 }
 
-// The view (as zrd_view) of the map with the floating block placed at
-// (column, row), the map itself unchanged; null without memory for it.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_floating_view(int column, int row, int reduce, int terrain)
+// The edits of a selection or a block act on its images under `mirror` (0
+// none, 1 x, 2 y, 3 xy, 4 around the centre) too; another number is none.
+Mirror MirrorOf(int mirror) { return ValidMirror(mirror) ? static_cast<Mirror>(mirror) : Mirror::kNone; }
+
+// Puts the floating block's levels into the map with its top left cell at
+// (column, row), and its images under `mirror`, the cells off the map
+// dropped: how many heights changed.
+EMSCRIPTEN_KEEPALIVE int zrd_place_floating(int column, int row, int reduce, int mirror)
+{
+    return PlaceLevels(*page.map, page.floating, column, row, reduce != 0, MirrorOf(mirror));
+}
+
+// The view (as zrd_view) of the map with the floating block (and its
+// images) placed at (column, row), the map itself unchanged; null without
+// memory for it.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_floating_view(int column, int row, int reduce, int terrain, int mirror)
 {
     TerrainMap* const placed = PreviewOf(page.map->Bytes(), kMapImageSize);
     if (placed == nullptr) {
         return nullptr;
     }
-    (void)PlaceLevels(*placed, page.floating, column, row, reduce != 0);
+    (void)PlaceLevels(*placed, page.floating, column, row, reduce != 0, MirrorOf(mirror));
     return ViewOf(*placed, reduce, terrain);
 }
 
-// Paints every cell of a rectangle (its part on the map) with a tool (0
-// set to `level`, 1 raise, 2 lower): how many heights changed.
-EMSCRIPTEN_KEEPALIVE int zrd_paint_cells(int column, int row, int columns, int rows, int tool, int level, int reduce)
+// Paints every cell of a rectangle (its part on the map) and of its images
+// with a tool (0 set to `level`, 1 raise, 2 lower): how many heights
+// changed.
+EMSCRIPTEN_KEEPALIVE int zrd_paint_cells(int column, int row, int columns, int rows, int tool, int level, int reduce,
+                                         int mirror)
 {
     if (!ValidTool(tool) || level < 0 || level > static_cast<int>(kMaxHeight)) {
         return 0;
     }
     return PaintCells(*page.map, CellRect{column, row, columns, rows}, static_cast<PaintTool>(tool), level,
-                      reduce != 0);
+                      reduce != 0, MirrorOf(mirror));
 }
 
-// Turns the cells of a rectangle where they stand (as zrd_turn_floating):
-// how many heights changed.
-EMSCRIPTEN_KEEPALIVE int zrd_turn_cells(int column, int row, int columns, int rows, int turn, int reduce)
+// Turns the cells of a rectangle and of its images where they stand (as
+// zrd_turn_floating): how many heights changed.
+EMSCRIPTEN_KEEPALIVE int zrd_turn_cells(int column, int row, int columns, int rows, int turn, int reduce, int mirror)
 {
     if (!ValidTurn(turn)) {
         return 0;
     }
-    return TurnCells(*page.map, CellRect{column, row, columns, rows}, static_cast<BlockTurn>(turn), reduce != 0);
+    return TurnCells(*page.map, CellRect{column, row, columns, rows}, static_cast<BlockTurn>(turn), reduce != 0,
+                     MirrorOf(mirror));
+}
+
+// The `index`th image of a cell under `mirror` (0 the cell itself), as
+// column * 64 + row, or -1 past the last (or for a cell off the map).
+EMSCRIPTEN_KEEPALIVE int zrd_mirror_image(int mirror, int column, int row, int index)
+{
+    MapCell images[4];
+    const int copies = MirrorImages(MirrorOf(mirror), column, row, images);
+    return index >= 0 && index < copies ? images[index].column * kMapRows + images[index].row : -1;
+}
+
+// Copies the part of the map a mirror copies from onto its images: how
+// many heights changed (0 for no mirror).
+EMSCRIPTEN_KEEPALIVE int zrd_make_symmetric(int mirror) { return MakeSymmetric(*page.map, MirrorOf(mirror)); }
+
+// The map's facts for the current mirror, as 16 numbers: land, highest,
+// lowest, islands, largest island; the cells differing under x, y, xy and
+// around the centre; the number of sides and the land on each of four.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* zrd_facts(int mirror)
+{
+    static std::int32_t numbers[16];
+    const MapFacts facts = FactsOf(*page.map, MirrorOf(mirror));
+    const std::int32_t values[16] = {facts.land, facts.highest, facts.lowest, facts.islands, facts.largestIsland,
+                                     facts.differing[0], facts.differing[1], facts.differing[2], facts.differing[3],
+                                     facts.sides, facts.landBySide[0], facts.landBySide[1], facts.landBySide[2],
+                                     facts.landBySide[3], 0, 0};
+    std::copy(values, values + 16, numbers);
+    return numbers;
 }
 
 EMSCRIPTEN_KEEPALIVE int zrd_height_at(int column, int row)

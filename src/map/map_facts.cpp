@@ -1,6 +1,7 @@
 #include <zrdconv/map_facts.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace zrdconv {
@@ -8,15 +9,15 @@ namespace zrdconv {
 namespace {
 
 // The side of a cell under a mirror, as MapFacts numbers them.
-int SideOf(Mirror mirror, int column, int row)
+std::size_t SideOf(Mirror mirror, int column, int row)
 {
     const bool right = column >= kMapColumns / 2;
     const bool bottom = row >= kMapRows / 2;
     switch (mirror) {
-    case Mirror::kX: return right ? 1 : 0;
+    case Mirror::kX: return right ? 1u : 0u;
     case Mirror::kY:
-    case Mirror::kCentre: return bottom ? 1 : 0;
-    case Mirror::kXY: return (bottom ? 2 : 0) + (right ? 1 : 0);
+    case Mirror::kCentre: return bottom ? 1u : 0u;
+    case Mirror::kXY: return (bottom ? 2u : 0u) + (right ? 1u : 0u);
     case Mirror::kNone: break;
     }
     return 0;
@@ -50,14 +51,14 @@ MapFacts FactsOf(const TerrainMap& map, Mirror mirror)
     // The islands: each region of land found from its first cell, its
     // cells gathered on a stack of cells still to visit.
     std::array<bool, kMapCells> seen{};
-    std::array<std::int16_t, kMapCells> stack{};
-    for (int start = 0; start < kMapCells; ++start) {
+    std::array<std::uint16_t, kMapCells> stack{};
+    for (std::size_t start = 0; start < heights.size(); ++start) {
         if (seen[start] || heights[start] <= seaLevel) {
             continue;
         }
         int size = 0;
-        int top = 0;
-        stack[top++] = static_cast<std::int16_t>(start);
+        std::size_t top = 0;
+        stack[top++] = static_cast<std::uint16_t>(start);
         seen[start] = true;
         while (top > 0) {
             const int cell = stack[--top];
@@ -68,10 +69,10 @@ MapFacts FactsOf(const TerrainMap& map, Mirror mirror)
                 if (!CellOnMap(column + dc, row + dr)) {
                     continue;
                 }
-                const int next = static_cast<int>(GridIndex(column + dc, row + dr));
+                const std::size_t next = GridIndex(column + dc, row + dr);
                 if (!seen[next] && heights[next] > seaLevel) {
                     seen[next] = true;
-                    stack[top++] = static_cast<std::int16_t>(next);
+                    stack[top++] = static_cast<std::uint16_t>(next);
                 }
             }
         }

@@ -127,7 +127,8 @@ void TurnBlock(LevelBlock& block, BlockTurn turn)
 
 void RaiseLevels(LevelBlock& block, int by)
 {
-    for (int i = 0; i < block.columns * block.rows; ++i) {
+    const auto cells = static_cast<std::size_t>(std::max(block.columns, 0)) * static_cast<std::size_t>(std::max(block.rows, 0));
+    for (std::size_t i = 0; i < cells && i < block.levels.size(); ++i) {
         block.levels[i] = static_cast<std::uint8_t>(std::clamp(block.levels[i] + by, 0, static_cast<int>(kMaxHeight)));
     }
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -23,10 +24,10 @@ int zrd_fill(int column, int row, int level, int reduce, int mirror);
 int zrd_brush_cells(int shape, int size, int mirror, int column, int row);
 int zrd_copy(int column, int row, int columns, int rows, int reduce);
 int zrd_float_copy();
-int zrd_paint_cells(int column, int row, int columns, int rows, int tool, int level, int reduce);
-int zrd_turn_cells(int column, int row, int columns, int rows, int turn, int reduce);
-int zrd_place_floating(int column, int row, int reduce);
-const std::uint8_t* zrd_floating_view(int column, int row, int reduce, int terrain);
+int zrd_paint_cells(int column, int row, int columns, int rows, int tool, int level, int reduce, int mirror);
+int zrd_turn_cells(int column, int row, int columns, int rows, int turn, int reduce, int mirror);
+int zrd_place_floating(int column, int row, int reduce, int mirror);
+const std::uint8_t* zrd_floating_view(int column, int row, int reduce, int terrain, int mirror);
 }
 
 namespace {
@@ -79,13 +80,13 @@ TEST(BindingTest, CellsFarOffTheMapChangeNothing)
             // Rectangles that start far off the map, of every size.
             for (const int size : {1, 64, INT_MAX}) {
                 EXPECT_EQ(zrd_copy(column, INT_MIN, size, size, 0), 0);
-                EXPECT_EQ(zrd_paint_cells(column, INT_MAX, size, size, 0, 20, 0), 0);
-                EXPECT_EQ(zrd_turn_cells(INT_MAX, row, size, size, 2, 0), 0);
-                EXPECT_EQ(zrd_paint_cells(column < 0 ? column : INT_MIN, row, column < 0 ? 1 : size, size, 1, 0, 0), 0);
+                EXPECT_EQ(zrd_paint_cells(column, INT_MAX, size, size, 0, 20, 0, 3), 0);
+                EXPECT_EQ(zrd_turn_cells(INT_MAX, row, size, size, 2, 0, 4), 0);
+                EXPECT_EQ(zrd_paint_cells(column < 0 ? column : INT_MIN, row, column < 0 ? 1 : size, size, 1, 0, 0, 1), 0);
             }
             if (column < -3 || column > 127) {
-                EXPECT_EQ(zrd_place_floating(column, row, 0), 0);
-                EXPECT_NE(zrd_floating_view(column, row, 0, 1), nullptr);
+                EXPECT_EQ(zrd_place_floating(column, row, 0, 3), 0);
+                EXPECT_NE(zrd_floating_view(column, row, 0, 1, 3), nullptr);
             }
             ASSERT_EQ(MapBytes(), before);
         }
@@ -98,11 +99,19 @@ TEST(BindingTest, RectanglesReachingPastIntsRangeAreCutToTheMap)
     LoadPatterned();
     EXPECT_EQ(zrd_copy(-5, -5, INT_MAX, INT_MAX, 0), 128 * 64);
     EXPECT_EQ(zrd_copy(120, 60, INT_MAX, INT_MAX, 0), 8 * 4);
-    EXPECT_EQ(zrd_paint_cells(126, 62, INT_MAX, INT_MAX, 0, 31, 0), 4);
+    EXPECT_EQ(zrd_paint_cells(126, 62, INT_MAX, INT_MAX, 0, 31, 0, 0), 4);
     EXPECT_EQ(zrd_height_at(127, 63), 31);
     EXPECT_EQ(zrd_height_at(125, 63), (125 * 7 + 63 * 3) % 32);
     EXPECT_GT(zrd_brush_cells(1, 31, 3, 0, 0), 0);
     EXPECT_EQ(zrd_brush_cells(0, 3, 0, -1, -1), 1);  // only (0, 0) of the brush is on the map
+    // Under a mirror the rectangle is cut to the map first, and its images
+    // are those of the part on it: the four corners' cells.
+    LoadPatterned();
+    EXPECT_GT(zrd_paint_cells(126, 62, INT_MAX, INT_MAX, 0, 31, 0, 3), 0);
+    for (const auto& [column, row] : {std::pair{0, 0}, {1, 1}, {127, 0}, {126, 1}, {0, 63}, {1, 62}, {127, 63}}) {
+        EXPECT_EQ(zrd_height_at(column, row), 31) << column << ", " << row;
+    }
+    EXPECT_EQ(zrd_height_at(2, 2), (2 * 7 + 2 * 3) % 32);
 }
 
 }  // namespace

@@ -136,15 +136,20 @@ export class MapDocument {
   }
 
   // The cells of a rectangle painted (PAINT), turned where they stand
-  // (TURNS), or the floating block placed at its top left cell.
-  paintCells(rect, tool, level, reduce) {
-    this.change((library) => library.paintCells(rect, tool, level, reduce));
+  // (TURNS), or the floating block placed at its top left cell: each with
+  // its images under `mirror`, one step.
+  paintCells(rect, tool, level, reduce, mirror) {
+    this.change((library) => library.paintCells(rect, tool, level, reduce, mirror));
   }
-  turnCells(rect, turn, reduce) {
-    this.change((library) => library.turnCells(rect, turn, reduce));
+  turnCells(rect, turn, reduce, mirror) {
+    this.change((library) => library.turnCells(rect, turn, reduce, mirror));
   }
-  placeFloating({ column, row }, reduce) {
-    this.change((library) => library.placeFloating(column, row, reduce));
+  placeFloating({ column, row }, reduce, mirror) {
+    this.change((library) => library.placeFloating(column, row, reduce, mirror));
+  }
+  // The part of the map a mirror copies from, copied onto its images.
+  makeSymmetric(mirror) {
+    this.change((library) => library.makeSymmetric(mirror));
   }
 
   // A picture's heights put into the map as ZRDPATCH does (128 x 64

@@ -258,9 +258,13 @@ let writes = Promise.resolve();
 // starts. The bytes written and the state marked as saved are taken
 // together, in the save's turn once any stroke has ended; the map may be
 // edited again while they are written.
-export async function saveMap({ doc, actions }, as = false) {
-  const taken = await actions.run("save", () => (doc.open ? { ...doc.saving(), name: doc.name, handle: doc.handle }
-    : null));
+export async function saveMap({ doc, actions, settle }, as = false) {
+  // A block floating is placed first (one step): what is saved is what
+  // the page shows.
+  const taken = await actions.run("save", () => {
+    settle?.();
+    return doc.open ? { ...doc.saving(), name: doc.name, handle: doc.handle } : null;
+  });
   if (taken === null) {
     return;
   }

@@ -102,21 +102,50 @@ export function createLibrary(zrd) {
     floatCopy: () => (zrd._zrd_float_copy() === 1
       ? { columns: zrd._zrd_floating_columns(), rows: zrd._zrd_floating_rows() } : null),
     turnFloating: (turn) => zrd._zrd_turn_floating(turn),
+    // Raises (1) or lowers (-1) the floating block's levels by one.
+    raiseFloating: (by) => zrd._zrd_raise_floating(by),
+    // Under a mirror (MIRRORS) the edits below act on the rectangle's (or
+    // the block's) images too, each turned as its mirror turns the map.
+    //
     // Puts the floating block's levels into the map at its top left cell:
     // how many heights changed.
-    placeFloating: (column, row, reduce) => zrd._zrd_place_floating(column, row, reduce ? 1 : 0),
+    placeFloating: (column, row, reduce, mirror) => zrd._zrd_place_floating(column, row, reduce ? 1 : 0, mirror),
     // The view (as view()) of the map with the floating block placed.
-    floatingView(column, row, reduce, terrain) {
-      const pointer = zrd._zrd_floating_view(column, row, reduce ? 1 : 0, terrain ? 1 : 0);
+    floatingView(column, row, reduce, terrain, mirror) {
+      const pointer = zrd._zrd_floating_view(column, row, reduce ? 1 : 0, terrain ? 1 : 0, mirror);
       return pointer === 0 ? null : new ImageData(new Uint8ClampedArray(zrd.HEAPU8.buffer, pointer, CELLS * 4),
         COLUMNS, ROWS);
     },
     // Paints every cell of a rectangle with PAINT.set (to `level`), raise
     // or lower; turns its cells where they stand. How many changed.
-    paintCells: ({ column, row, columns, rows }, tool, level, reduce) =>
-      zrd._zrd_paint_cells(column, row, columns, rows, tool, level, reduce ? 1 : 0),
-    turnCells: ({ column, row, columns, rows }, turn, reduce) =>
-      zrd._zrd_turn_cells(column, row, columns, rows, turn, reduce ? 1 : 0),
+    paintCells: ({ column, row, columns, rows }, tool, level, reduce, mirror) =>
+      zrd._zrd_paint_cells(column, row, columns, rows, tool, level, reduce ? 1 : 0, mirror),
+    turnCells: ({ column, row, columns, rows }, turn, reduce, mirror) =>
+      zrd._zrd_turn_cells(column, row, columns, rows, turn, reduce ? 1 : 0, mirror),
+    // A cell and its images under a mirror: [[column, row], ...].
+    mirrorImages(mirror, column, row) {
+      const images = [];
+      for (let at = zrd._zrd_mirror_image(mirror, column, row, 0), index = 1; at >= 0;
+        at = zrd._zrd_mirror_image(mirror, column, row, index++)) {
+        images.push([Math.floor(at / ROWS), at % ROWS]);
+      }
+      return images;
+    },
+    // Copies the part a mirror copies from onto its images: how many
+    // heights changed.
+    makeSymmetric: (mirror) => zrd._zrd_make_symmetric(mirror),
+    // The map's facts under the mirror at hand: { land, highest, lowest,
+    // islands, largestIsland, differing: { x, y, xy, c }, sides: the land
+    // on each side of the mirror (2 or 4 numbers; none without one) }.
+    facts(mirror) {
+      const at = zrd._zrd_facts(mirror) / 4;
+      const n = zrd.HEAP32.subarray(at, at + 16);
+      return {
+        land: n[0], highest: n[1], lowest: n[2], islands: n[3], largestIsland: n[4],
+        differing: { x: n[5], y: n[6], xy: n[7], c: n[8] },
+        sides: Array.from(n.subarray(10, 10 + n[9])),
+      };
+    },
     // Every cell's height, in cellIndex() order.
     heights() {
       const pointer = zrd._zrd_heights();

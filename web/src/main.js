@@ -10,7 +10,7 @@ import { chooseMap, dropFile, importPicture, openNewMap, saveMap, savePicture } 
 import { createAutosave } from "./autosave.js";
 import { offerRestore, showRecent } from "./restore-and-recent.js";
 import { NEW_MAP_NAME, askNewMap, prepareNewMap } from "./new-map.js";
-import { COLUMNS, MAX_BRUSH, MAX_HEIGHT, MIN_BRUSH, ROWS, TURNS, createLibrary } from "./library.js";
+import { COLUMNS, MAX_BRUSH, MAX_HEIGHT, MIN_BRUSH, MIRRORS, ROWS, TURNS, createLibrary } from "./library.js";
 import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
 import { createRelief } from "./relief-renderer.js";
 import { attachRouter } from "./router.js";
@@ -22,6 +22,7 @@ import { listShortcuts } from "./shortcuts.js";
 import { TOOLS, toolButtons, toolById } from "./tools.js";
 import { createUi } from "./ui.js";
 import { createView, showMessage } from "./view.js";
+import { createFactsView } from "./facts-view.js";
 import { createZoom } from "./zoom.js";
 
 const $ = (id) => document.getElementById(id);
@@ -50,6 +51,9 @@ $("save-map-as").hidden = !savesInPlace;
 const shapingButtons = ["flip-left-right", "flip-top-bottom", "turn-half", "raise-one", "lower-one",
   "copy-selection", "cut-selection", "paste-selection", "delete-selection"];
 const mapItems = ["map-flip-left-right", "map-flip-top-bottom", "map-turn-half", "map-raise-one", "map-lower-one"];
+// Make symmetric wants a mirror.
+const symmetricItem = $("make-symmetric");
+const mirrorChosen = () => ui.brush().mirror !== MIRRORS.none;
 attachMenu($("file-menu-button"), $("file-menu"));
 attachMenu($("edit-menu-button"), $("edit-menu"));
 const controls = ["import-picture", "import-item", ...mapItems, "save-map", "save-map-as", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
@@ -57,6 +61,7 @@ const controls = ["import-picture", "import-item", ...mapItems, "save-map", "sav
   .concat([...document.querySelectorAll('input[name="tool"], input[name="brush-shape"], input[name="mirror"], input[name="view"]')]);
 
 const view = createView(doc, ui);
+createFactsView(doc, ui);
 // Height, Brush size, Sea level and the swatches (options.js).
 const { setLevel, setBrushSize } = attachOptions({ doc, ui, library, view });
 // The zoom as a percentage: 100% is one screen pixel a cell.
@@ -86,6 +91,7 @@ function enableControls() {
   for (const control of controls) {
     control.disabled = !doc.open;
   }
+  symmetricItem.disabled = !doc.open || !mirrorChosen();
   $("undo").disabled = !doc.open || !doc.history.canUndo;
   $("redo").disabled = !doc.open || !doc.history.canRedo;
 }
@@ -115,11 +121,13 @@ const toolContext = () => ({
 const reportFailure = (error) => showMessage(String(error.message || error));
 const shaping = selectionCommands({
   doc, ui,
-  clipboard: { copy: library.copy, floatCopy: library.floatCopy, turnFloating: library.turnFloating },
+  clipboard: { copy: library.copy, floatCopy: library.floatCopy, turnFloating: library.turnFloating,
+    raiseFloating: library.raiseFloating },
   idle: () => doc.open && !actions.busy,
   topLeft: () => zoom.topLeftCell(),
   drawn: () => view.draw(),
 });
+page.settle = () => shaping.settle();
 const commands = {
   ...shaping,
   floats: () => ui.floating !== null,
@@ -256,8 +264,12 @@ for (const radio of document.querySelectorAll('input[name="brush-shape"], input[
   radio.addEventListener("change", () => ui.announce("pointer"));
 }
 for (const radio of document.querySelectorAll('input[name="mirror"]')) {
-  radio.addEventListener("change", () => ui.announce("view"));
+  radio.addEventListener("change", () => {
+    symmetricItem.disabled = !doc.open || !mirrorChosen();
+    ui.announce("view");
+  });
 }
+symmetricItem.addEventListener("click", () => shaping.makeSymmetric());
 
 // The panel (Sea level, the legend, the 3D view) beside the map, closed
 // and opened by its button; on a phone it, the view's controls and the

@@ -6,7 +6,7 @@
 // else on the selection, or else on the whole map. The library holds the
 // copied levels and the floating block, and every rule of what happens to
 // the cells; the document makes every change of the map.
-import { COLUMNS, PAINT, ROWS } from "./library.js";
+import { COLUMNS, MIRRORS, PAINT, ROWS } from "./library.js";
 import { measure } from "./timing.js";
 
 export const wholeMap = () => ({ column: 0, row: 0, columns: COLUMNS, rows: ROWS });
@@ -101,6 +101,8 @@ export class MoveDrag {
 // left cell in view; `drawn()`: draws the map at once.
 export function selectionCommands({ doc, clipboard, ui, idle, topLeft, drawn }) {
   const reduce = () => ui.reduce();
+  // Under a mirror every edit acts on the images too (the library's rule).
+  const mirror = () => ui.brush().mirror;
   // A change of the map's cells (the document's), drawn at once.
   function change(act) {
     const start = performance.now();
@@ -136,13 +138,13 @@ export function selectionCommands({ doc, clipboard, ui, idle, topLeft, drawn }) 
     // Copies, then sets the cells to level 0 of the view.
     cut() {
       if (idle() && ui.selection && clipboard.copy(ui.selection, reduce())) {
-        change(() => doc.paintCells(ui.selection, PAINT.set, 0, reduce()));
+        change(() => doc.paintCells(ui.selection, PAINT.set, 0, reduce(), mirror()));
       }
     },
     // Delete: the selected cells as Set paints them with Height.
     setToHeight() {
       if (idle() && ui.selection) {
-        change(() => doc.paintCells(ui.selection, PAINT.set, ui.level, reduce()));
+        change(() => doc.paintCells(ui.selection, PAINT.set, ui.level, reduce(), mirror()));
       }
     },
     // The copy floats at the selection, or at the top left cell in view. A
@@ -161,13 +163,20 @@ export function selectionCommands({ doc, clipboard, ui, idle, topLeft, drawn }) 
     // The floating block's levels go into the map, as one step; it becomes
     // the selection (its part on the map).
     place() {
+      if (idle()) {
+        commands.settle();
+      }
+    },
+    // The same in the turn of an action (a save, so that what is saved is
+    // what is shown).
+    settle() {
       const block = ui.floating;
-      if (!idle() || !block) {
+      if (!block || !doc.open) {
         return;
       }
       ui.floating = null;
       ui.selection = onMap(block);
-      change(() => doc.placeFloating(block, reduce()));
+      change(() => doc.placeFloating(block, reduce(), mirror()));
       ui.announce("selection");
     },
     moveFloating(columns, rows) {
@@ -187,13 +196,28 @@ export function selectionCommands({ doc, clipboard, ui, idle, topLeft, drawn }) 
         ui.announce("selection");
         measure("zrdedit-block", start);
       } else {
-        change(() => doc.turnCells(target(), turn, reduce()));
+        change(() => doc.turnCells(target(), turn, reduce(), mirror()));
       }
     },
-    // Raise by one (1) or Lower by one (-1), the selection or the whole map.
+    // Raise by one (1) or Lower by one (-1), the floating block, the
+    // selection or the whole map.
     raise(by) {
-      if (idle()) {
-        change(() => doc.paintCells(target(), by > 0 ? PAINT.raise : PAINT.lower, 0, reduce()));
+      if (!idle()) {
+        return;
+      }
+      if (ui.floating) {
+        const start = performance.now();
+        clipboard.raiseFloating(by);
+        ui.announce("selection");
+        measure("zrdedit-block", start);
+      } else {
+        change(() => doc.paintCells(target(), by > 0 ? PAINT.raise : PAINT.lower, 0, reduce(), mirror()));
+      }
+    },
+    // The part a mirror copies from, copied onto its images: one step.
+    makeSymmetric() {
+      if (idle() && mirror() !== MIRRORS.none) {
+        change(() => doc.makeSymmetric(mirror()));
       }
     },
   };

@@ -102,25 +102,30 @@ export function createView(doc, ui) {
     $("axis-centre").hidden = !doc.open || mirror !== MIRRORS.c;
   }
 
+  // The brush's square or circle (or one cell, for a tool that acts on
+  // one) where it acts: at the cell and at each of its images under the
+  // mirror, as a stroke paints them.
   function outline() {
-    const box = $("outline");
-    const pointed = ui.pointed;
-    const cell = pointed ?? ui.keyboardCell();
-    box.hidden = !doc.open || cell === null;
-    if (box.hidden) {
-      return;
-    }
-    // The brush's square or circle, or one cell for a tool that acts on one.
+    const boxes = [$("outline"), ...document.querySelectorAll(".outline-image")];
+    const cell = ui.pointed ?? ui.keyboardCell();
+    const images = doc.open && cell !== null ? library.mirrorImages(ui.brush().mirror, ...cell) : [];
     const brush = ui.tool().outline === "brush";
     const size = brush ? ui.brush().size : 1;
-    box.classList.toggle("round", brush && ui.brush().shape === SHAPES.round);
     const half = (size - 1) / 2;
     const width = canvas.clientWidth / COLUMNS;
     const height = canvas.clientHeight / ROWS;
-    box.style.left = `${(cell[0] - half) * width}px`;
-    box.style.top = `${(cell[1] - half) * height}px`;
-    box.style.width = `${size * width}px`;
-    box.style.height = `${size * height}px`;
+    boxes.forEach((box, index) => {
+      box.hidden = index >= images.length;
+      if (box.hidden) {
+        return;
+      }
+      const [column, row] = images[index];
+      box.classList.toggle("round", brush && ui.brush().shape === SHAPES.round);
+      box.style.left = `${(column - half) * width}px`;
+      box.style.top = `${(row - half) * height}px`;
+      box.style.width = `${size * width}px`;
+      box.style.height = `${size * height}px`;
+    });
   }
 
   // The readout follows the pointer at once; what a screen reader hears
@@ -163,7 +168,8 @@ export function createView(doc, ui) {
     const start = performance.now();
     // A floating block is drawn as it would be placed.
     const block = ui.floating;
-    const picture = block ? library.floatingView(block.column, block.row, ui.reduce(), ui.terrain()) : null;
+    const picture = block ? library.floatingView(block.column, block.row, ui.reduce(), ui.terrain(), ui.brush().mirror)
+      : null;
     context.putImageData(picture ?? library.view(ui.reduce(), ui.terrain()), 0, 0);
     status();
     legend();

@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 
 import {
   ENGINES, cellPoint, click, clickCell, download, flatMap, focus, heightAt, launch, missing, nextFrame, openMap,
-  openPage, press, zrdgen,
+  openPage, press, zrdconv, zrdgen,
 } from "./support.mjs";
 
 const skip = missing();
@@ -143,6 +143,19 @@ for (const engine of ENGINES) {
     });
 
     const saved = async () => (await download(page, "Save map")).bytes;
+    // The map itself, without a block that floats over it, as Save picture
+    // draws it (Save map places a floating block first): against the
+    // picture ZRDCONV makes of `map` with the heights `expected`.
+    async function assertPicture(map, expected, what) {
+      const bytes = Buffer.from(map);
+      for (let c = 0; c < 128; ++c) {
+        for (let r = 0; r < 64; ++r) {
+          const at = 128 * (c + 1) + 2 * r;
+          bytes[at] = (bytes[at] & 0xe0) | expected[c][r];
+        }
+      }
+      assert.deepEqual((await download(page, "Save picture")).bytes, zrdconv(bytes, false).bitmap, what);
+    }
     const value = (id) => page.evaluate((box) => document.getElementById(box).value, id);
     async function type(id, text) {
       await page.evaluate((box) => {
@@ -329,7 +342,7 @@ for (const engine of ENGINES) {
       await focus(page, "map");
       await press(page, "ArrowRight", "ArrowRight", "ArrowRight", "ArrowDown", "ArrowDown");
       assert.deepEqual(await markCells("floating"), [13, 7, 4, 3]);
-      assertHeights(await saved(), cut, "nothing changes until it is placed");
+      await assertPicture(map, cut, "nothing changes until it is placed");
       await press(page, "Enter");
       const placed = copyGrid(cut);
       copied.forEach((column, c) => column.forEach((height, r) => {
@@ -446,7 +459,7 @@ for (const engine of ENGINES) {
       await ctrl("c");
       await ctrl("v");
       await click(page, "Flip left to right");
-      assertHeights(await saved(), expected, "the map waits for the block");
+      await assertPicture(map, expected, "the map waits for the block");
       await focus(page, "map");
       await press(page, "Enter");
       expected = turned(expected, [0, 0, 128, 64], true, false);

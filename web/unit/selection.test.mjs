@@ -43,21 +43,26 @@ test("a floating block moves by cells and keeps one on the map; its part on the 
 
 // The selection's commands over stand-ins: what they ask of the document
 // (the map's only writer) and of the clipboard.
-function commandsOver() {
+// The Mirror at hand is "Left and right" (1) unless `mirror` says other.
+function commandsOver(mirror = 1) {
   const asked = [];
   const doc = {
+    open: true,
     paintCells: (...args) => asked.push(["paintCells", ...args]),
     turnCells: (...args) => asked.push(["turnCells", ...args]),
-    placeFloating: (block, reduce) => asked.push(["placeFloating", { ...block }, reduce]),
+    placeFloating: (block, ...rest) => asked.push(["placeFloating", { ...block }, ...rest]),
+    makeSymmetric: (...args) => asked.push(["makeSymmetric", ...args]),
   };
   const clipboard = {
     copy: (rect) => asked.push(["copy", rect]) > 0,
     floatCopy: () => ({ columns: 3, rows: 2 }),
     turnFloating: (turn) => asked.push(["turnFloating", turn]),
+    raiseFloating: (by) => asked.push(["raiseFloating", by]),
   };
   const ui = {
     selection: null, floating: null, level: 7,
     reduce: () => false,
+    brush: () => ({ size: 1, shape: 0, mirror }),
     select(rect) {
       ui.selection = rect;
     },
@@ -76,7 +81,7 @@ test("pasting again places the block that floats first, as its own step", () => 
   assert.deepEqual(ui.floating, rect(4, 5, 3, 2), "at the top left cell in view");
   commands.moveFloating(2, 1);
   commands.paste();
-  assert.deepEqual(asked, [["placeFloating", rect(6, 6, 3, 2), false]], "the first block placed where it was");
+  assert.deepEqual(asked, [["placeFloating", rect(6, 6, 3, 2), false, 1]], "the first block placed where it was");
   assert.deepEqual(ui.floating, rect(6, 6, 3, 2), "the new one floats at the selection the first left");
   commands.escape();
   assert.equal(ui.floating, null);
@@ -90,6 +95,41 @@ test("Delete sets the selection to Height; Cut copies, then sets it to 0; both t
   ui.selection = rect(1, 2, 3, 4);
   commands.setToHeight();
   commands.cut();
-  assert.deepEqual(asked, [["paintCells", rect(1, 2, 3, 4), 0, 7, false], ["copy", rect(1, 2, 3, 4)],
-    ["paintCells", rect(1, 2, 3, 4), 0, 0, false]]);
+  assert.deepEqual(asked, [["paintCells", rect(1, 2, 3, 4), 0, 7, false, 1], ["copy", rect(1, 2, 3, 4)],
+    ["paintCells", rect(1, 2, 3, 4), 0, 0, false, 1]], "each with the Mirror at hand");
+});
+
+test("Raise and Lower act on a floating block as the flips do; with a selection, on its cells and images", () => {
+  const { asked, ui, commands } = commandsOver(3);
+  commands.paste();
+  commands.raise(1);
+  commands.raise(-1);
+  commands.turn(2);
+  assert.deepEqual(asked, [["raiseFloating", 1], ["raiseFloating", -1], ["turnFloating", 2]], "the block, not the map");
+  commands.escape();
+  ui.selection = rect(1, 2, 3, 4);
+  asked.length = 0;
+  commands.raise(1);
+  commands.turn(0);
+  assert.deepEqual(asked, [["paintCells", rect(1, 2, 3, 4), 1, 0, false, 3], ["turnCells", rect(1, 2, 3, 4), 0, false, 3]]);
+});
+
+test("Make symmetric asks the document with the Mirror at hand, and does nothing without one", () => {
+  const mirrored = commandsOver(4);
+  mirrored.commands.makeSymmetric();
+  assert.deepEqual(mirrored.asked, [["makeSymmetric", 4]]);
+  const plain = commandsOver(0);
+  plain.commands.makeSymmetric();
+  assert.deepEqual(plain.asked, []);
+});
+
+test("a block floating is placed by settle() even while an action runs (a save's turn)", () => {
+  const { asked, ui, commands } = commandsOver();
+  commands.paste();
+  commands.settle();
+  assert.deepEqual(asked, [["placeFloating", rect(4, 5, 3, 2), false, 1]]);
+  assert.equal(ui.floating, null);
+  assert.deepEqual(ui.selection, rect(4, 5, 3, 2), "it becomes the selection");
+  commands.settle();
+  assert.equal(asked.length, 1, "nothing floats: nothing to place");
 });
