@@ -1,8 +1,8 @@
 // The options of the tool at hand and the map's own: the options bar shows
-// what the tool uses (tools.js), and Height while there is a selection,
-// which Delete sets to it; Height, Brush size (a slider and its number)
-// and Sea level take only valid values, each showing an invalid one as
-// such; the swatches of the legend and of the picker set Height.
+// what the tool uses (tools.js), and Height and Mirror while there is a
+// selection; Height, Brush size (a slider and its number) and Sea level
+// take only valid values, each showing an invalid one as such; the
+// swatches of the legend and of the picker set Height.
 import { MAX_BRUSH, MAX_HEIGHT, MAX_SEA_LEVEL, MIN_BRUSH } from "./library.js";
 
 const $ = (id) => document.getElementById(id);
@@ -27,7 +27,8 @@ export function attachOptions({ doc, ui, library, view }) {
     const selecting = Boolean(ui.selection || ui.floating);
     const uses = new Set(ui.tool().options);
     if (selecting) {
-      uses.add("height");
+      uses.add("height");  // which Delete sets
+      uses.add("mirror");  // whose images every edit of the selection acts on too
     }
     // The selection's commands, while there is one (or a floating block).
     $("selection-options").hidden = !selecting;
