@@ -56,6 +56,7 @@ struct PageState {
     std::uint32_t fittedHeight = 0;
     TerrainMap* preview = nullptr;  // a map drawn aside: a preview, a kept map
     std::uint8_t newMap[kMapImageSize];    // New map's, until it is opened
+    char newMapLine[messages::kLineSize] = "";  // what ZRDGEN says of it
     std::uint16_t brushCells[kMapCells];  // the cells of the last brush asked for
     LevelBlock clipboard;  // the levels copied
     LevelBlock floating;   // the pasted levels, until they are placed
@@ -217,8 +218,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_view(int reduce, int terrain)
 // value out of its range.
 EMSCRIPTEN_KEEPALIVE int zrd_new_map(int flat, double seed, int land, int rough, int sea, int mirror, int height)
 {
+    page.newMapLine[0] = '\0';
     if (flat != 0) {
-        return GenerateFlat(height, sea, page.newMap);
+        const int above = GenerateFlat(height, sea, page.newMap);
+        if (above >= 0) {
+            messages::FlatLine(height, above, page.newMapLine, sizeof page.newMapLine);
+        }
+        return above;
     }
     if (!(seed >= 0 && seed <= static_cast<double>(kMaxSeed)) || !ValidMirror(mirror)) {
         return -1;
@@ -229,7 +235,22 @@ EMSCRIPTEN_KEEPALIVE int zrd_new_map(int flat, double seed, int land, int rough,
     settings.roughness = rough;
     settings.seaLevel = sea;
     settings.mirror = static_cast<Mirror>(mirror);
-    return GenerateTerrain(settings, page.newMap);
+    const int above = GenerateTerrain(settings, page.newMap);
+    if (above >= 0) {
+        messages::GeneratedLine(settings.seed, above, page.newMapLine, sizeof page.newMapLine);
+    }
+    return above;
+}
+
+// What ZRDGEN prints of the map zrd_new_map made last, without its line
+// end ("" when it made none).
+EMSCRIPTEN_KEEPALIVE const char* zrd_new_map_line()
+{
+    const std::size_t length = std::strlen(page.newMapLine);
+    if (length > 0 && page.newMapLine[length - 1] == '\n') {
+        page.newMapLine[length - 1] = '\0';
+    }
+    return page.newMapLine;
 }
 
 // The new map in the view zrd_view gives of the open one; null when there

@@ -29,7 +29,9 @@ export class MapDocument {
     this.serial = 0;       // counts the maps opened: an action checks it has not changed
     this.time = 0;         // when it last changed (ms since 1970)
     this.handle = null;    // the file Save map writes in place, where the browser lets it
-    this.imported = null;  // ZRDPATCH's "Changed N of 8192 heights." until the map changes
+    // ZRDPATCH's "Changed N of 8192 heights." (or ZRDGEN's line for a new
+    // map) until the map changes.
+    this.imported = null;
     this.stroking = null;  // the stroke under way, if any
     this.subscribers = new Set();
   }
@@ -84,12 +86,14 @@ export class MapDocument {
   }
 
   // Opens the map the library made aside (New map) as `name`, unsaved.
-  takeNewMap(name) {
+  // The map made aside opens, unsaved; `line` (ZRDGEN's) is the status's
+  // until the map changes.
+  takeNewMap(name, line = null) {
     this.leaving();
     if (!this.library.takeNewMap()) {
       return false;
     }
-    this.opened(name, { saved: false });
+    this.opened(name, { saved: false }, line);
     return true;
   }
 
@@ -99,14 +103,14 @@ export class MapDocument {
     }
   }
 
-  opened(name, kept) {
+  opened(name, kept, line = null) {
     this.open = true;
     this.name = name;
     this.id = kept?.id ?? newId();
     this.serial += 1;
     this.time = kept?.time ?? Date.now();
     this.handle = kept?.handle ?? null;
-    this.imported = null;
+    this.imported = line;
     this.stroking = null;
     this.history.clear();
     if (kept && !kept.saved) {

@@ -78,7 +78,8 @@ export function openNewMap({ library, doc, actions }, name, make) {
       return false;
     }
     make();
-    if (!doc.takeNewMap(name)) {
+    // The status says what ZRDGEN says of the same map.
+    if (!doc.takeNewMap(name, library.newMapLine())) {
       showMessage(library.message());
       return false;
     }

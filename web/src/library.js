@@ -172,6 +172,9 @@ export function createLibrary(zrd) {
     // Opens the new map in place of the open one; false with message() set
     // when it cannot.
     takeNewMap: () => zrd._zrd_take_new_map() === 0,
+    // What ZRDGEN says of the map made last ("Generated with seed 2026:
+    // 3277 of 8192 cells above the sea.").
+    newMapLine: () => zrd.UTF8ToString(zrd._zrd_new_map_line()),
     maxSeed: zrd._zrd_max_seed(),
     maxLandPercent: zrd._zrd_max_land_percent(),
     minRoughness: zrd._zrd_min_roughness(),

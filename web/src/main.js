@@ -337,7 +337,15 @@ $("save-map-as").addEventListener("click", () => commands.saveMapAs());
 $("recent-maps").addEventListener("click", () => showRecent(page, autosave).catch(reportFailure));
 prepareNewMap(library);
 $("new-map").addEventListener("click", () => {
-  askNewMap(page, (make) => openNewMap(page, NEW_MAP_NAME, make)).catch(reportFailure);
+  // The editor's Mirror takes a generated map's mirror, so that painting
+  // keeps it symmetric.
+  askNewMap(page, async (make, chosen) => {
+    const opened = await openNewMap(page, NEW_MAP_NAME, make);
+    if (opened && !chosen.flat) {
+      document.querySelector(`input[name="mirror"][value="${chosen.mirrorName}"]`).click();
+    }
+    return opened;
+  }).catch(reportFailure);
 });
 $("save-picture").addEventListener("click", () => savePicture(page));
 $("undo").addEventListener("click", () => commands.undo());

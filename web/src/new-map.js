@@ -13,16 +13,20 @@ export const NEW_MAP_NAME = "untitled.zrd";
 const newSeed = () => crypto.getRandomValues(new Uint32Array(1))[0];
 
 // The dialog's number boxes: each whole number within its range, as the
-// library's ranges say.
+// library's ranges say; `terrain` says which start uses it (null: both).
 function boxes(library) {
   return {
-    seed: { box: $("new-seed"), low: 0, high: library.maxSeed, terrain: true },
-    land: { box: $("new-land"), low: 0, high: library.maxLandPercent, terrain: true },
-    rough: { box: $("new-rough"), low: library.minRoughness, high: library.maxRoughness, terrain: true },
-    sea: { box: $("new-sea"), low: 0, high: library.maxNewSeaLevel, terrain: null },
-    height: { box: $("new-height"), low: 0, high: MAX_HEIGHT, terrain: false },
+    seed: { box: $("new-seed"), name: "Seed", low: 0, high: library.maxSeed, terrain: true },
+    land: { box: $("new-land"), name: "Land share", low: 0, high: library.maxLandPercent, terrain: true },
+    rough: { box: $("new-rough"), name: "Roughness", low: library.minRoughness, high: library.maxRoughness,
+      terrain: true },
+    sea: { box: $("new-sea"), name: "Sea level", low: 0, high: library.maxNewSeaLevel, terrain: null },
+    height: { box: $("new-height"), name: "Land height", low: 0, high: MAX_HEIGHT, terrain: false },
   };
 }
+
+// The values of the last map made, which the dialog opens with next time.
+let last = null;
 
 // The value of a box, or null when it is not a whole number in range.
 function valueOf({ box, low, high }) {
@@ -42,36 +46,55 @@ export function prepareNewMap(library) {
 }
 
 // Shows the dialog; resolves to true when a new map was opened.
-// `openNew(make)` opens the map that `make()` makes aside (asking first
-// over unsaved changes), and resolves to whether it did.
+// `openNew(make, chosen)` opens the map that `make()` makes aside (asking
+// first over unsaved changes), and resolves to whether it did; `chosen`
+// holds the values it was made with ({ flat, mirror, mirrorName, ... }).
 export async function askNewMap({ library, ui }, openNew) {
   const dialog = $("new-dialog");
   const fields = boxes(library);
   const create = $("new-create");
   const preview = $("new-preview");
   const flat = () => $("new-flat").checked;
-  fields.seed.box.value = String(newSeed());
+  if (last === null) {
+    fields.seed.box.value = String(newSeed());
+  } else {
+    for (const [name, field] of Object.entries(fields)) {
+      field.box.value = String(last[name] ?? field.box.value);
+    }
+    $(last.flat ? "new-flat" : "new-terrain").checked = true;
+    document.querySelector(`input[name="new-mirror"][value="${last.mirrorName}"]`).checked = true;
+  }
 
   function settings() {
     const values = Object.fromEntries(Object.entries(fields).map(([name, field]) => [name, valueOf(field)]));
-    const mirror = MIRRORS[document.querySelector('input[name="new-mirror"]:checked').value];
-    return { flat: flat(), mirror, ...values };
+    const mirrorName = document.querySelector('input[name="new-mirror"]:checked').value;
+    return { flat: flat(), mirror: MIRRORS[mirrorName], mirrorName, ...values };
   }
 
-  // Marks each box that is used and invalid, shows the ones the start
-  // uses, and draws the preview; Create waits for valid values.
+  // Shows the boxes the start uses (with their hints), says under each used
+  // box that is out of range why, and draws the preview; Create waits for
+  // valid values.
   function update() {
     const start = performance.now();
     let valid = true;
-    for (const field of Object.values(fields)) {
+    for (const [name, field] of Object.entries(fields)) {
       const used = field.terrain === null || field.terrain === !flat();
       field.box.closest("label").hidden = !used;
+      const hint = $(`new-${name}-hint`);
+      if (hint) {
+        hint.hidden = !used;
+      }
       const ok = !used || valueOf(field) !== null;
       field.box.setAttribute("aria-invalid", String(!ok));
+      $(`new-${name}-error`).textContent = ok ? "" : `${field.name} is a whole number from ${field.low} to ${field.high}`;
       valid &&= ok;
     }
     $("new-seed-draw").hidden = flat();
     $("new-mirror").hidden = flat();
+    // Flat land at or below the sea level is the all-sea map it asks for.
+    const { height, sea } = settings();
+    $("new-all-sea").textContent = flat() && height !== null && sea !== null && height <= sea
+      ? "Every cell is at or below the sea level." : "";
     create.disabled = !valid || library.newMap(settings()) < 0;
     const context = preview.getContext("2d");
     if (create.disabled) {
@@ -99,7 +122,8 @@ export async function askNewMap({ library, ui }, openNew) {
       return false;
     }
     const chosen = settings();
-    return openNew(() => library.newMap(chosen));  // as previewed, whatever was made since
+    last = chosen;
+    return openNew(() => library.newMap(chosen), chosen);  // as previewed, whatever was made since
   } finally {
     dialog.removeEventListener("input", update);
     dialog.removeEventListener("change", update);

@@ -75,14 +75,15 @@ for (const engine of ENGINES) {
       ];
       for (const { flat, values, mirror, switches } of cases) {
         await openDialog();
-        if (flat) {
-          await click(page, "Flat land");
-        }
-        for (const [id, value] of Object.entries(values)) {
+        // The dialog opens with the last map's values: each case starts
+        // from the defaults.
+        await click(page, flat ? "Flat land" : "Generated terrain");
+        const defaults = flat ? { "new-sea": 6, "new-height": 8 } : { "new-land": 40, "new-rough": 5, "new-sea": 6 };
+        for (const [id, value] of Object.entries({ ...defaults, ...values })) {
           await fill(id, value);
         }
-        if (mirror) {
-          await click(page, mirror);
+        if (!flat) {
+          await click(page, mirror ?? "None");
         }
         const preview = await grays("new-preview");
         await click(page, "Create");
@@ -93,16 +94,60 @@ for (const engine of ENGINES) {
         assert.deepEqual(await grays("map"), preview, `${switches.join(" ")}: the map the preview showed`);
         const saved = await download(page, "Save map");
         assert.equal(saved.name, "untitled.zrd");
-        assert.ok(saved.bytes.equals(zrdgen(switches).map), `${switches.join(" ")}: ZRDGEN's bytes`);
-        // Back to the defaults for the next case.
-        await page.evaluate(() => {
-          for (const [id, value] of [["new-land", 40], ["new-rough", 5], ["new-sea", 6], ["new-height", 8]]) {
-            document.getElementById(id).value = String(value);
-          }
-          document.querySelector('input[name="new-mirror"][value="none"]').checked = true;
-          document.getElementById("new-terrain").checked = true;
-        });
+        const made = zrdgen(switches);
+        assert.ok(saved.bytes.equals(made.map), `${switches.join(" ")}: ZRDGEN's bytes`);
+        assert.equal(await page.evaluate(() => document.getElementById("status").textContent.split("\n")[1]),
+          made.line, "the status says what ZRDGEN says");
       }
+    });
+
+    test("the dialog opens with the last map's values; the editor's Mirror takes its mirror; Flat land shows " +
+      "only its boxes, and says when every cell is sea; a value out of range says why under its box", async () => {
+      await fresh();
+      await openDialog();
+      await fill("new-seed", 2026);
+      await fill("new-land", 45);
+      await click(page, "Left and right");
+      await click(page, "Create");
+      await page.until(() => !document.getElementById("new-dialog").open);
+      assert.equal(await page.evaluate(() => document.querySelector('input[name="mirror"]:checked').value), "x",
+        "the editor paints with the map's mirror");
+      await openDialog();
+      assert.deepEqual(await page.evaluate(() => [document.getElementById("new-seed").value,
+        document.getElementById("new-land").value,
+        document.querySelector('input[name="new-mirror"]:checked').value]), ["2026", "45", "x"], "the last values");
+      // Out of range: why, under the box.
+      await fill("new-land", 101);
+      const why = await page.evaluate(() => {
+        const error = document.getElementById("new-land-error");
+        return [error.textContent, error.getBoundingClientRect().top >= document.getElementById("new-land")
+          .getBoundingClientRect().bottom, document.getElementById("new-land").getAttribute("aria-describedby")];
+      });
+      assert.deepEqual(why, ["Land share is a whole number from 0 to 100", true, "new-land-hint new-land-error"]);
+      await fill("new-land", 40);
+      assert.equal(await page.evaluate(() => document.getElementById("new-land-error").textContent), "");
+      // Flat land: its boxes alone, no seed, hints or mirror.
+      await click(page, "Flat land");
+      const seen = await page.evaluate(() => ["new-seed", "new-seed-draw", "new-seed-hint", "new-land", "new-land-hint",
+        "new-rough", "new-rough-hint", "new-mirror", "new-sea", "new-height"].filter((id) =>
+        document.getElementById(id).getClientRects().length > 0));
+      assert.deepEqual(seen, ["new-sea", "new-height"]);
+      await fill("new-sea", 4);
+      await fill("new-height", 5);
+      assert.equal(await page.evaluate(() => document.getElementById("new-all-sea").textContent), "");
+      await fill("new-height", 4);
+      assert.equal(await page.evaluate(() => document.getElementById("new-all-sea").textContent),
+        "Every cell is at or below the sea level.");
+      await click(page, "Create");
+      await page.until(() => document.getElementById("discard-dialog").open);
+      await click(page, "Discard changes");
+      await page.until(() => !document.querySelector("dialog[open]"));
+      await nextFrame(page);
+      const made = zrdgen(["/flat:4", "/sea:4"]);
+      assert.ok((await download(page, "Save map")).bytes.equals(made.map), "the all-sea map");
+      assert.equal(await page.evaluate(() => document.getElementById("status").textContent.split("\n")[1]),
+        made.line);
+      assert.equal(made.line, "Flat at height 4: 0 of 8192 cells above the sea.");
     });
 
     test("a value out of range is marked and keeps Create disabled; New seed draws another", async () => {
