@@ -80,21 +80,20 @@ MapFacts FactsOf(const TerrainMap& map, Mirror mirror)
         facts.largestIsland = std::max(facts.largestIsland, size);
     }
 
-    for (std::size_t m = 0; m < kFactMirrors.size(); ++m) {
-        int differing = 0;
-        for (int column = 0; column < kMapColumns; ++column) {
-            for (int row = 0; row < kMapRows; ++row) {
-                MapCell images[4];
-                const int copies = MirrorImages(kFactMirrors[m], column, row, images);
-                const int height = heights[GridIndex(column, row)];
-                bool differs = false;
-                for (int i = 1; i < copies; ++i) {
-                    differs = differs || heights[GridIndex(images[i].column, images[i].row)] != height;
-                }
-                differing += differs ? 1 : 0;
-            }
+    // Each cell against its images across the columns, across the rows and
+    // across both, in one pass.
+    const auto at = [&heights](int column, int row) { return heights[GridIndex(column, row)]; };
+    for (int column = 0; column < kMapColumns; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            const int height = at(column, row);
+            const bool acrossColumns = at(kMapColumns - 1 - column, row) != height;
+            const bool acrossRows = at(column, kMapRows - 1 - row) != height;
+            const bool acrossBoth = at(kMapColumns - 1 - column, kMapRows - 1 - row) != height;
+            facts.differing[0] += acrossColumns ? 1 : 0;
+            facts.differing[1] += acrossRows ? 1 : 0;
+            facts.differing[2] += acrossColumns || acrossRows || acrossBoth ? 1 : 0;
+            facts.differing[3] += acrossBoth ? 1 : 0;
         }
-        facts.differing[m] = differing;
     }
     return facts;
 }

@@ -269,6 +269,7 @@ try {
       // cells painted), from the first listener to the last.
       await view3d.evaluate(() => {
         delete window.measures["zrdedit-draw"];
+        delete window.measures["zrdedit-facts"];
         window.handling = [];
         window.addEventListener("pointermove", (event) => {
           if (event.buttons === 1) {
@@ -297,10 +298,11 @@ try {
       return { redraws, latencies };
     }));
   }
-  const [handling, mirroredDraws] = await view3d.evaluate(() => [window.handling,
-    window.measures["zrdedit-draw"] ?? []]);
+  const [handling, mirroredDraws, factsCounts] = await view3d.evaluate(() => [window.handling,
+    window.measures["zrdedit-draw"] ?? [], window.measures["zrdedit-facts"] ?? []]);
   // A whole-map selection placed, and flipped, from the key or the click
-  // to the drawn map.
+  // to the drawn map: with all four mirrors still chosen, each acts on the
+  // selection's three images too.
   await view3d.evaluate(() => {
     delete window.measures["zrdedit-block"];
   });
@@ -382,10 +384,13 @@ try {
     `${verdict(median(mirrored3d.redraws), 16)}, max ${verdict(max(mirrored3d.redraws), 16)}`);
   console.log(`  of which the page's own: painting the step, median / max ${ms(median(handling))} / ` +
     `${ms(max(handling))}; the map's redraw ${ms(median(mirroredDraws))} / ${ms(max(mirroredDraws))}`);
-  console.log(`A whole-map selection placed, to the drawn map, median / max ${ms(median(places))} / ` +
-    `${ms(max(places))} (target <= 16 ms): ${verdict(max(places), 16)}`);
-  console.log(`A whole-map selection flipped or turned, to the drawn map, median / max ${ms(median(flips))} / ` +
-    `${ms(max(flips))} (target <= 16 ms): ${verdict(max(flips), 16)}`);
+  console.log(`  and the Map facts counted and shown again after each step, median / max ` +
+    `${ms(median(factsCounts))} / ${ms(max(factsCounts))} (target <= 2 ms): ${verdict(max(factsCounts), 2)} ` +
+    `(${factsCounts.length} counts)`);
+  console.log(`A whole-map selection placed with all four mirrors, to the drawn map, median / max ` +
+    `${ms(median(places))} / ${ms(max(places))} (target <= 16 ms): ${verdict(max(places), 16)}`);
+  console.log(`A whole-map selection flipped or turned with all four mirrors, to the drawn map, median / max ` +
+    `${ms(median(flips))} / ${ms(max(flips))} (target <= 16 ms): ${verdict(max(flips), 16)}`);
   console.log(`3D view: orbiting ${fps.toFixed(1)} frames per second (target >= 30): ${fps >= 30 ? "met" : "MISSED"}`);
   console.log(`(${OPENS} opens, ${stepDraws.length} redraws, ${latencies.length} brush steps, ` +
     `${bigDraws.length} redraws on the 20 MB map)`);

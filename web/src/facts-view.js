@@ -18,13 +18,24 @@ const SIDES = {
   [MIRRORS.xy]: ["top left", "top right", "bottom left", "bottom right"],
 };
 
-function row(list, term, value, flagged = false) {
-  const name = document.createElement("dt");
-  name.textContent = term;
-  const detail = document.createElement("dd");
-  detail.textContent = value;
-  detail.classList.toggle("unfair", flagged);
-  list.append(name, detail);
+const TERMS = ["Land", "Heights", "Islands", ...MIRROR_NAMES.map(([, name]) => name), "Land by side"];
+
+// The list's terms, made once; each value is set only when it changes.
+function rows(list) {
+  if (list.children.length === 0) {
+    for (const term of TERMS) {
+      const name = document.createElement("dt");
+      name.textContent = term;
+      list.append(name, document.createElement("dd"));
+    }
+  }
+  const values = [...list.querySelectorAll("dd")];
+  return (index, text, flagged = false) => {
+    if (values[index].textContent !== text) {
+      values[index].textContent = text;
+    }
+    values[index].classList.toggle("unfair", flagged);
+  };
 }
 
 export function createFactsView(doc, ui) {
@@ -41,22 +52,23 @@ export function createFactsView(doc, ui) {
     const start = performance.now();
     const mirror = ui.brush().mirror;
     const facts = library.facts(mirror);
-    list.replaceChildren();
+    const set = rows(list);
     const percent = ((facts.land * 100) / CELLS).toFixed(1);
-    row(list, "Land", `${facts.land} of ${CELLS} cells (${percent}%)`);
-    row(list, "Heights", `${facts.lowest} to ${facts.highest}`);
-    row(list, "Islands", facts.islands === 0 ? "none"
+    set(0, `${facts.land} of ${CELLS} cells (${percent}%)`);
+    set(1, `${facts.lowest} to ${facts.highest}`);
+    set(2, facts.islands === 0 ? "none"
       : `${facts.islands}; the largest ${facts.largestIsland} ${facts.largestIsland === 1 ? "cell" : "cells"}`);
-    for (const [key, name] of MIRROR_NAMES) {
+    MIRROR_NAMES.forEach(([key], index) => {
       const differing = facts.differing[key];
-      row(list, name, differing === 0 ? "symmetric" : `${differing} cells differ`, MIRRORS[key] === mirror && differing > 0);
-    }
+      set(3 + index, differing === 0 ? "symmetric" : `${differing} cells differ`,
+        MIRRORS[key] === mirror && differing > 0);
+    });
     if (facts.sides.length > 0) {
       const fair = facts.sides.every((land) => land === facts.sides[0]);
-      row(list, "Land by side", `${SIDES[mirror].map((side, i) => `${side} ${facts.sides[i]}`).join(", ")}${
+      set(TERMS.length - 1, `${SIDES[mirror].map((side, i) => `${side} ${facts.sides[i]}`).join(", ")}${
         fair ? "" : " (unequal)"}`, !fair);
     } else {
-      row(list, "Land by side", "choose a Mirror to compare the sides");
+      set(TERMS.length - 1, "choose a Mirror to compare the sides");
     }
     // For the benchmark (web/bench): the facts counted and shown.
     measure("zrdedit-facts", start);
