@@ -95,8 +95,8 @@ for (const engine of ENGINES) {
           assert.ok(share >= room.share, `${what}: the map takes ${share} of the window`);
         }
         if (room.relief) {
-          assert.ok(got.relief && got.relief.width >= room.relief[0] && got.relief.height >= room.relief[1],
-            `${what}: the 3D view is ${JSON.stringify(got.relief)}`);
+          assert.ok(got.relief && got.relief.width >= room.relief[0] && got.relief.height >= room.relief[1] &&
+            got.relief.top + got.relief.height <= height, `${what}: the 3D view is ${JSON.stringify(got.relief)}`);
         }
         if (room.fills) {
           // Fitted, it fills its place along one side; what is left on the
