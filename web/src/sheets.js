@@ -60,7 +60,7 @@ export function attachSheets(pairs, panel, changed) {
     }
     set(sheet, true);
     if (narrow.matches) {
-      sheet.querySelector(FOCUSABLE)?.focus();
+      [...sheet.querySelectorAll(FOCUSABLE)].find((element) => element.getClientRects().length > 0)?.focus();
     }
     changed();
   }

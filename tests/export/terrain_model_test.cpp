@@ -1,0 +1,194 @@
+// The printable model, read back from its STL bytes: one closed solid
+// (every edge in exactly two triangles, running opposite ways), normals
+// pointing out, the volume and the corners where the rules put them.
+#include <zrdconv/terrain_model.h>
+
+#include <gtest/gtest.h>
+
+#include <zrdconv/terrain_map.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "test_support.h"
+
+using namespace zrdconv;
+
+namespace {
+
+using Vertex = std::array<float, 3>;
+struct Facet {
+    Vertex normal;
+    std::array<Vertex, 3> corners;
+};
+
+float FloatAt(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i) {
+        bits = (bits << 8) | bytes[at + static_cast<std::size_t>(i)];
+    }
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::vector<Facet> Facets(const std::vector<std::uint8_t>& stl)
+{
+    const std::uint32_t count = stl[80] | (stl[81] << 8) | (stl[82] << 16) | (static_cast<std::uint32_t>(stl[83]) << 24);
+    EXPECT_EQ(stl.size(), 84 + std::size_t{count} * 50);
+    std::vector<Facet> facets(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = 84 + i * 50;
+        for (int k = 0; k < 3; ++k) {
+            facets[i].normal[static_cast<std::size_t>(k)] = FloatAt(stl, at + 4 * static_cast<std::size_t>(k));
+        }
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                facets[i].corners[corner][k] = FloatAt(stl, at + 12 + 12 * corner + 4 * k);
+            }
+        }
+        EXPECT_EQ(stl[at + 48] | stl[at + 49], 0);
+    }
+    return facets;
+}
+
+std::vector<std::uint8_t> Stl(const Bytes& bytes, bool reduce, int scale, int lift)
+{
+    TerrainMap map;
+    EXPECT_EQ(map.Assign(bytes.data(), bytes.size()), MapResult::kOk);
+    std::vector<std::uint8_t> stl(kStlSize, 0xA5);
+    EXPECT_EQ(WriteStl(map, reduce, scale, lift, stl.data()), kModelTriangles);
+    return stl;
+}
+
+Bytes FlatMap(int height, int seaLevel)
+{
+    MapBuilder builder(5);
+    builder.SetHeights([height](int, int) { return height; });
+    builder.SetSeaLevel(seaLevel);
+    return builder.bytes();
+}
+
+Vertex Minus(const Vertex& a, const Vertex& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+std::array<double, 3> Cross(const Vertex& u, const Vertex& v)
+{
+    return {static_cast<double>(u[1]) * v[2] - static_cast<double>(u[2]) * v[1],
+            static_cast<double>(u[2]) * v[0] - static_cast<double>(u[0]) * v[2],
+            static_cast<double>(u[0]) * v[1] - static_cast<double>(u[1]) * v[0]};
+}
+
+// The solid's volume, by the divergence theorem (positive when every
+// triangle faces out), and checks that it is closed and its normals point
+// out.
+double ClosedVolume(const std::vector<Facet>& facets)
+{
+    std::map<std::pair<Vertex, Vertex>, int> edges;  // directed edges, each once
+    double volume = 0;
+    for (const Facet& facet : facets) {
+        const auto& [a, b, c] = facet.corners;
+        for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+            EXPECT_EQ(++edges[std::make_pair(from, to)], 1) << "a directed edge twice: a facet flipped";
+        }
+        const auto normal = Cross(Minus(b, a), Minus(c, a));
+        const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        EXPECT_GT(length, 0) << "a degenerate facet";
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(facet.normal[k], normal[k] / length, 1e-6);
+        }
+        volume += (static_cast<double>(a[0]) * (static_cast<double>(b[1]) * c[2] - static_cast<double>(b[2]) * c[1]) -
+                   static_cast<double>(a[1]) * (static_cast<double>(b[0]) * c[2] - static_cast<double>(b[2]) * c[0]) +
+                   static_cast<double>(a[2]) * (static_cast<double>(b[0]) * c[1] - static_cast<double>(b[1]) * c[0])) /
+                  6;
+    }
+    for (const auto& [edge, count] : edges) {
+        EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << "an edge with no neighbour: the solid is open";
+    }
+    return volume;
+}
+
+}  // namespace
+
+// A flat map is a box: 127 x 63 cells' steps wide and deep, 2 mm plus the
+// lift of its level high.
+TEST(TerrainModelTest, AFlatMapIsAClosedBox)
+{
+    struct Case {
+        int height;
+        int seaLevel;
+        bool reduce;
+        int scale;
+        int lift;
+        double tall;  // mm
+    };
+    for (const Case& test : {Case{0, 0, false, 1, 5, 2.0}, Case{10, 3, false, 2, 7, 2 + 10 * 0.7},
+                             Case{10, 3, true, 16, 100, 2 + 7 * 10.0}, Case{2, 6, true, 1, 1, 2.0},
+                             Case{31, 0, false, 3, 5, 2 + 31 * 0.5}}) {
+        SCOPED_TRACE(::testing::Message() << "height " << test.height << " sea " << test.seaLevel
+                                          << (test.reduce ? " /r" : "") << " scale " << test.scale << " lift " << test.lift);
+        const std::vector<Facet> facets = Facets(Stl(FlatMap(test.height, test.seaLevel), test.reduce, test.scale, test.lift));
+        ASSERT_EQ(facets.size(), 17142u);
+        const double expected = 127.0 * test.scale * 63.0 * test.scale * test.tall;
+        EXPECT_NEAR(ClosedVolume(facets), expected, expected * 1e-6);
+    }
+}
+
+// One peak: the model's highest corner stands over it, at 2 mm plus 31
+// lifts; the corners lie where the rules put them.
+TEST(TerrainModelTest, APeakStandsOverItsCell)
+{
+    MapBuilder builder(8);
+    builder.SetHeights([](int column, int row) { return (column * 7 + row * 3) % 20; });
+    builder.SetHeight(40, 10, 31);
+    builder.SetSeaLevel(4);
+    const std::vector<Facet> facets = Facets(Stl(builder.bytes(), false, 4, 10));
+    Vertex highest{0, 0, 0};
+    for (const Facet& facet : facets) {
+        for (const Vertex& corner : facet.corners) {
+            if (corner[2] > highest[2]) {
+                highest = corner;
+            }
+        }
+    }
+    EXPECT_EQ(highest, (Vertex{40 * 4.0F, (63 - 10) * 4.0F, 2 + 31 * 1.0F}));
+    EXPECT_GT(ClosedVolume(facets), 0);
+    // The first triangle: the top's, between cells (0, 1), (1, 1) and (1, 0).
+    const auto level = [](int column, int row) { return static_cast<float>((20 + ((column * 7 + row * 3) % 20) * 10) / 10.0); };
+    EXPECT_EQ(facets[0].corners[0], (Vertex{0, 62 * 4.0F, level(0, 1)}));
+    EXPECT_EQ(facets[0].corners[1], (Vertex{4, 62 * 4.0F, level(1, 1)}));
+    EXPECT_EQ(facets[0].corners[2], (Vertex{4, 63 * 4.0F, level(1, 0)}));
+}
+
+TEST(TerrainModelTest, ScalesAndLiftsOutOfRangeWriteNothing)
+{
+    TerrainMap map;
+    const Bytes bytes = FlatMap(3, 1);
+    ASSERT_EQ(map.Assign(bytes.data(), bytes.size()), MapResult::kOk);
+    std::vector<std::uint8_t> stl(kStlSize, 0xA5);
+    for (const auto& [scale, lift] : {std::pair{0, 5}, {17, 5}, {1, 0}, {1, 101}, {-1, -1}}) {
+        EXPECT_FALSE(ValidModel(scale, lift));
+        EXPECT_EQ(WriteStl(map, false, scale, lift, stl.data()), 0);
+    }
+    EXPECT_EQ(stl, std::vector<std::uint8_t>(kStlSize, 0xA5));
+    EXPECT_TRUE(ValidModel(1, 1));
+    EXPECT_TRUE(ValidModel(16, 100));
+}
+
+// The model's bytes are a promise: the same map makes them again on every
+// platform (a digest, 64-bit FNV-1a, of the STL of one map).
+TEST(TerrainModelTest, TheSameMapMakesTheSameBytes)
+{
+    MapBuilder builder(8);
+    builder.SetHeights([](int column, int row) { return (column * column + row * 5) % 32; });
+    builder.SetSeaLevel(9);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const std::uint8_t byte : Stl(builder.bytes(), true, 3, 7)) {
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    }
+    EXPECT_EQ(hash, 0x0d83fe5da90d9126ull);
+}
