@@ -213,7 +213,9 @@ try {
         const gl = document.getElementById("relief").getContext("webgl2");
         gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
       };
-      document.getElementById("relief").style.width = "802px";  // 800 x 400 inside its border
+      // 800 x 400 inside its border, whatever shape the panel gives it.
+      document.getElementById("relief").style.width = "802px";
+      document.getElementById("relief").style.height = "402px";
       // As a user would, once the page has settled: the view is made while
       // the page is idle after loading, and that comes first.
       await new Promise((resolve) => requestIdleCallback(resolve));
