@@ -40,7 +40,10 @@ float FloatAt(const std::vector<std::uint8_t>& bytes, std::size_t at)
 
 std::vector<Facet> Facets(const std::vector<std::uint8_t>& stl)
 {
-    const std::uint32_t count = stl[80] | (stl[81] << 8) | (stl[82] << 16) | (static_cast<std::uint32_t>(stl[83]) << 24);
+    std::uint32_t count = 0;
+    for (std::size_t i = 84; i-- > 80;) {
+        count = (count << 8) | stl[i];
+    }
     EXPECT_EQ(stl.size(), 84 + std::size_t{count} * 50);
     std::vector<Facet> facets(count);
     for (std::size_t i = 0; i < count; ++i) {
