@@ -14,6 +14,13 @@
 // converted to a float once, by IEEE's correctly rounded operations only,
 // so that no compiler or processor can change a bit of it.
 //
+// The same model as binary glTF 2.0 (GLB), for viewers: the same corners
+// and triangles in metres, with Y up and the map's north toward -Z; the
+// top's corners in the cells' colours in the 3D view (ReliefColor, as
+// linear light), the walls' feet and the base in earth, and the 3D view's
+// translucent sea as a plane over the model at its level (reduced, just
+// over level 0; a plain map at sea level 0 has none).
+//
 // Binary STL: an 80-byte header, the triangles' count (4 bytes,
 // little-endian), then for each triangle its normal and its three corners
 // (12 little-endian floats) and 2 zero bytes.
@@ -48,6 +55,15 @@ bool ValidModel(int scale, int lift);
 // the number of triangles, or 0 (and writes nothing) for a scale or lift
 // out of range.
 int WriteStl(const TerrainMap& map, bool reduce, int scale, int lift, std::uint8_t* stl);
+
+// Room for the GLB's header and its JSON, and the most bytes a GLB takes.
+constexpr std::size_t kGlbHeaderRoom = 2076;
+constexpr std::size_t kMaxGlbSize = 276448;
+
+// Writes the map's model as GLB into `glb` (room for kMaxGlbSize bytes).
+// Returns its size in bytes, or 0 (the contents of `glb` undefined) for a
+// scale or lift out of range.
+std::size_t WriteGlb(const TerrainMap& map, bool reduce, int scale, int lift, std::uint8_t* glb);
 
 }  // namespace zrdconv
 

@@ -6,6 +6,7 @@
 #include <zrdconv/terrain_generator.h>
 #include <zrdconv/terrain_map.h>
 
+#include "commands/command_line.h"
 #include "commands/command_output.h"
 #include "commands/map_output.h"
 #include "commands/system_random.h"
@@ -41,26 +42,6 @@ Switch SwitchOf(const char* argument, const char*& value)
         }
     }
     return kSwitches;
-}
-
-// A whole number from `low` to `high`, digits only.
-bool ReadWhole(const char* text, unsigned long low, unsigned long high, unsigned long& number)
-{
-    if (*text == '\0') {
-        return false;
-    }
-    unsigned long long value = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<unsigned>(*text - '0');
-        if (value > high) {
-            return false;
-        }
-    }
-    number = static_cast<unsigned long>(value);
-    return number >= low;
 }
 
 bool ReadMirror(const char* text, Mirror& mirror)
@@ -108,7 +89,7 @@ int RunGenerate(int argc, const char* const* argv, std::FILE* out)
             if (!ReadMirror(value, settings.mirror)) {
                 return detail::Fail(out, messages::kMirrorValues);
             }
-        } else if (!ReadWhole(value, kRules[which].low, kRules[which].high, numbers[which])) {
+        } else if (!detail::ReadWhole(value, kRules[which].low, kRules[which].high, numbers[which])) {
             messages::SwitchRangeLine(kRules[which].name, kRules[which].low, kRules[which].high, line, sizeof line);
             return detail::Fail(out, line);
         }

@@ -37,6 +37,16 @@ void FlatLine(int height, int land, char* line, std::size_t size)
     (void)std::snprintf(line, size, "Flat at height %d: %d of %d cells above the sea.\n", height, land, kMapCells);
 }
 
+void PictureExportedLine(int width, int height, char* line, std::size_t size)
+{
+    (void)std::snprintf(line, size, "Exported a picture of %d x %d pixels.\n", width, height);
+}
+
+void ModelExportedLine(int triangles, char* line, std::size_t size)
+{
+    (void)std::snprintf(line, size, "Exported a 3D model of %d triangles.\n", triangles);
+}
+
 void PictureErrorLine(const PictureStatus& picture, char* line, std::size_t size)
 {
     switch (picture.result) {

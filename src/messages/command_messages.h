@@ -1,4 +1,4 @@
-// The words of ZRDCONV, ZRDPATCH and ZRDGEN, each in this one place: their usage
+// The words of ZRDCONV, ZRDPATCH, ZRDGEN and ZRDEXPORT, each in this one place: their usage
 // texts, their error lines and their reports. The map editor shows the
 // same lines (without the newline) from here.
 #ifndef ZRDCONV_MESSAGES_COMMAND_MESSAGES_H
@@ -33,6 +33,16 @@ constexpr char kGenerateUsage[] =
     "  /sea:S - sea level, 0 to 30 (6)\n"
     "  /mirror:M - x, y, xy or c: the same land for every side (none)\n"
     "  /flat:H - every cell at height H, 0 to 31, instead of terrain\n";
+constexpr char kExportUsage[] =
+    "Usage: ZRDEXPORT infile outfile [/r] [/scale:N] [/lift:L]\n"
+    "  infile - .ZRD file to export\n"
+    "  outfile - .PNG picture in the terrain colours, or .STL or .GLB 3D model\n"
+    "  /r - reduce to sea level\n"
+    "  /scale:N - pixels (picture) or millimetres (model) a cell, 1 to 16 (8 and 1)\n"
+    "  /lift:L - model only: tenths of a millimetre a height level, 1 to 100 (5)\n";
+constexpr char kExportKinds[] = "Error: outfile must end in .png, .stl or .glb.\n";
+constexpr char kLiftOnlyForModel[] = "Error: /lift is only for a 3D model.\n";
+constexpr char kCannotWriteOutfile[] = "Error: Could not write outfile.\n";
 // An argument that is no switch, as given (printf's format: an argument
 // may be longer than kLineSize).
 constexpr char kUnknownSwitchFormat[] = "Error: Unknown switch \"%s\".\n";
@@ -64,6 +74,10 @@ void SwitchRangeLine(const char* name, unsigned long low, unsigned long high, ch
 void SwitchTwiceLine(const char* name, char* line, std::size_t size);
 void GeneratedLine(unsigned long seed, int land, char* line, std::size_t size);
 void FlatLine(int height, int land, char* line, std::size_t size);
+
+// ZRDEXPORT's reports: the picture's size, the model's triangles.
+void PictureExportedLine(int width, int height, char* line, std::size_t size);
+void ModelExportedLine(int triangles, char* line, std::size_t size);
 
 // ZRDPATCH's line for a picture it could not use: the picture's real
 // size, the reason it could not be read, or the memory it lacked.

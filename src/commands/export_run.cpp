@@ -1,0 +1,201 @@
+#include "commands/export_run.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <zrdconv/file_replacement.h>
+#include <zrdconv/terrain_map.h>
+#include <zrdconv/terrain_model.h>
+#include <zrdconv/terrain_picture.h>
+
+#include "commands/command_line.h"
+#include "commands/command_output.h"
+#include "command_messages.h"
+
+namespace zrdconv {
+
+namespace {
+
+enum class Kind { kNone, kPicture, kStl, kGlb };
+
+// The kind the outfile's extension names, in any case.
+Kind KindOf(const char* path)
+{
+    static const struct {
+        const char* extension;
+        Kind kind;
+    } kKinds[] = {{".png", Kind::kPicture}, {".stl", Kind::kStl}, {".glb", Kind::kGlb}};
+    const std::size_t length = std::strlen(path);
+    for (const auto& known : kKinds) {
+        if (length < 4) {
+            break;
+        }
+        bool same = true;
+        for (std::size_t i = 0; i < 4; ++i) {
+            char letter = path[length - 4 + i];
+            if (letter >= 'A' && letter <= 'Z') {
+                letter = static_cast<char>(letter - 'A' + 'a');
+            }
+            same = same && letter == known.extension[i];
+        }
+        if (same) {
+            return known.kind;
+        }
+    }
+    return Kind::kNone;
+}
+
+// The switches, exactly as written: "/r", "/scale:N" and "/lift:L".
+enum Switch { kReduce, kScale, kLift, kSwitches };
+
+struct SwitchRule {
+    const char* name;
+    bool takesValue;
+    unsigned long low;
+    unsigned long high;
+};
+
+constexpr SwitchRule kRules[kSwitches] = {
+    {"/r", false, 0, 0},
+    {"/scale", true, kMinPictureScale, kMaxPictureScale},
+    {"/lift", true, kMinLift, kMaxLift},
+};
+static_assert(kMinPictureScale == kMinModelScale && kMaxPictureScale == kMaxModelScale,
+              "one range of /scale for pictures and models");
+
+constexpr int kDefaultPictureScale = 8;
+constexpr int kDefaultModelScale = 1;
+constexpr int kDefaultLift = 5;
+
+// Which switch `argument` is, with `value` after its colon; kSwitches for
+// none.
+Switch SwitchOf(const char* argument, const char*& value)
+{
+    for (int which = 0; which < kSwitches; ++which) {
+        const SwitchRule& rule = kRules[which];
+        const std::size_t length = std::strlen(rule.name);
+        if (std::strncmp(argument, rule.name, length) != 0) {
+            continue;
+        }
+        if (!rule.takesValue ? argument[length] == '\0' : argument[length] == ':') {
+            value = argument + length + (rule.takesValue ? 1 : 0);
+            return static_cast<Switch>(which);
+        }
+    }
+    return kSwitches;
+}
+
+// The outfile written whole in place of what stood there: null when it is
+// written, or the error line.
+const char* WriteWhole(const char* path, const std::uint8_t* bytes, std::size_t size)
+{
+    FileReplacement file;
+    const int opened = file.Open(path, FileReplacement::kRecreatable);
+    if (opened == FileReplacement::kNoMemory) {
+        return messages::kNoMemory;
+    }
+    if (opened != 0 || file.Write(bytes, size) != 0 || file.Commit() != 0) {
+        return messages::kCannotWriteOutfile;
+    }
+    return nullptr;
+}
+
+const char* WritePicture(const char* path, const TerrainMap& map, bool reduce, int scale)
+{
+    FileReplacement file;
+    const int opened = file.Open(path, FileReplacement::kRecreatable);
+    if (opened == FileReplacement::kNoMemory) {
+        return messages::kNoMemory;
+    }
+    if (opened != 0) {
+        return messages::kCannotWriteOutfile;
+    }
+    const auto toFile = [](void* context, const std::uint8_t* bytes, std::size_t size) {
+        return static_cast<FileReplacement*>(context)->Write(bytes, size);
+    };
+    const int encoded = EncodeTerrainPng(map, reduce, scale, toFile, &file);
+    if (encoded != 0) {
+        file.Abandon();
+        return encoded == kPictureNoMemory ? messages::kNoMemory : messages::kCannotWriteOutfile;
+    }
+    return file.Commit() == 0 ? nullptr : messages::kCannotWriteOutfile;
+}
+
+}  // namespace
+
+int RunExport(int argc, const char* const* argv, std::FILE* out)
+{
+    const char* ignored = nullptr;
+    // A switch in a path's place means a path was left out.
+    if (argc < 3 || SwitchOf(argv[1], ignored) != kSwitches || SwitchOf(argv[2], ignored) != kSwitches) {
+        return detail::Fail(out, messages::kExportUsage);
+    }
+    const char* inputPath = argv[1];
+    const char* outputPath = argv[2];
+    const Kind kind = KindOf(outputPath);
+    if (kind == Kind::kNone) {
+        return detail::Fail(out, messages::kExportKinds);
+    }
+
+    bool given[kSwitches] = {};
+    unsigned long numbers[kSwitches] = {};
+    char line[messages::kLineSize];
+    for (int at = 3; at < argc; ++at) {
+        const char* value = nullptr;
+        const Switch which = SwitchOf(argv[at], value);
+        if (which == kSwitches) {
+            return detail::Finish(out, std::fprintf(out, messages::kUnknownSwitchFormat, argv[at]) >= 0, 1);
+        }
+        if (given[which]) {
+            messages::SwitchTwiceLine(kRules[which].name, line, sizeof line);
+            return detail::Fail(out, line);
+        }
+        given[which] = true;
+        if (kRules[which].takesValue && !detail::ReadWhole(value, kRules[which].low, kRules[which].high, numbers[which])) {
+            messages::SwitchRangeLine(kRules[which].name, kRules[which].low, kRules[which].high, line, sizeof line);
+            return detail::Fail(out, line);
+        }
+    }
+    if (given[kLift] && kind == Kind::kPicture) {
+        return detail::Fail(out, messages::kLiftOnlyForModel);
+    }
+    const bool reduce = given[kReduce];
+    const int scale = given[kScale] ? static_cast<int>(numbers[kScale])
+                                    : kind == Kind::kPicture ? kDefaultPictureScale : kDefaultModelScale;
+    const int lift = given[kLift] ? static_cast<int>(numbers[kLift]) : kDefaultLift;
+
+    TerrainMap map;
+    if (!map.IsAllocated()) {
+        return detail::Fail(out, messages::kNoMemory);
+    }
+    if (map.Load(inputPath) == 0) {
+        return detail::Fail(out, messages::kCannotOpenMap);
+    }
+
+    const char* error = nullptr;
+    if (kind == Kind::kPicture) {
+        error = WritePicture(outputPath, map, reduce, scale);
+        messages::PictureExportedLine(kMapColumns * scale, kMapRows * scale, line, sizeof line);
+    } else {
+        const std::size_t room = kind == Kind::kStl ? kStlSize : kMaxGlbSize;
+        const std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[room]);
+        if (!bytes) {
+            return detail::Fail(out, messages::kNoMemory);
+        }
+        const std::size_t size = kind == Kind::kStl
+                                     ? (WriteStl(map, reduce, scale, lift, bytes.get()) != 0 ? kStlSize : 0)
+                                     : WriteGlb(map, reduce, scale, lift, bytes.get());
+        // The switches were checked against the model's ranges above;
+        // should the two ever part, nothing is written.
+        error = size == 0 ? messages::kExportUsage : WriteWhole(outputPath, bytes.get(), size);
+        messages::ModelExportedLine(kModelTriangles, line, sizeof line);
+    }
+    if (error != nullptr) {
+        return detail::Fail(out, error);
+    }
+    return detail::Finish(out, std::fputs(line, out) != EOF, 0);
+}
+
+}  // namespace zrdconv
