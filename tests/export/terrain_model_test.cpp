@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <zrdconv/terrain_map.h>
+#include <zrdconv/terrain_view.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -194,4 +198,167 @@ TEST(TerrainModelTest, TheSameMapMakesTheSameBytes)
         hash = (hash ^ byte) * 0x100000001b3ull;
     }
     EXPECT_EQ(hash, 0x0d83fe5da90d9126ull);
+}
+
+// The same model as GLB: its chunks, and its land's corners and triangles
+// those of the STL, in metres, Y up, north toward -Z; the sea where the 3D
+// view puts it; the bounds exactly the corners' own.
+namespace {
+
+struct Glb {
+    std::string json;
+    std::vector<std::uint8_t> binary;
+};
+
+Glb ReadGlb(const std::vector<std::uint8_t>& bytes)
+{
+    Glb glb;
+    EXPECT_EQ(Le32(bytes, 0), 0x46546C67u);
+    EXPECT_EQ(Le32(bytes, 4), 2u);
+    EXPECT_EQ(Le32(bytes, 8), bytes.size());
+    const std::uint32_t jsonLength = Le32(bytes, 12);
+    EXPECT_EQ(Le32(bytes, 16), 0x4E4F534Au);
+    EXPECT_EQ(jsonLength % 4, 0u);
+    glb.json.assign(bytes.begin() + 20, bytes.begin() + 20 + jsonLength);
+    const std::size_t binaryAt = 20 + jsonLength;
+    EXPECT_EQ(Le32(bytes, binaryAt + 4), 0x004E4942u);
+    EXPECT_EQ(binaryAt + 8 + Le32(bytes, binaryAt), bytes.size());
+    glb.binary.assign(bytes.begin() + static_cast<std::ptrdiff_t>(binaryAt + 8), bytes.end());
+    return glb;
+}
+
+std::vector<std::uint8_t> GlbOf(const Bytes& map, bool reduce, int scale, int lift)
+{
+    TerrainMap terrain;
+    EXPECT_EQ(terrain.Assign(map.data(), map.size()), MapResult::kOk);
+    std::vector<std::uint8_t> glb(kMaxGlbSize, 0xA5);
+    const std::size_t size = WriteGlb(terrain, reduce, scale, lift, glb.data());
+    EXPECT_GT(size, 0u);
+    glb.resize(size);
+    return glb;
+}
+
+// The numbers after `key` in the JSON (as "min":[...]), read as floats the
+// way a glTF reader reads them: to a double, then to a float.
+std::vector<double> NumbersAfter(const std::string& json, const std::string& key, std::size_t from)
+{
+    std::vector<double> numbers;
+    std::size_t at = json.find(key, from);
+    if (at == std::string::npos) {
+        return numbers;
+    }
+    at += key.size();
+    while (json[at] != ']') {
+        char* end = nullptr;
+        numbers.push_back(std::strtod(json.c_str() + at + 1, &end));
+        at = static_cast<std::size_t>(end - json.c_str());
+    }
+    return numbers;
+}
+
+Vertex GlbPosition(const Glb& glb, std::size_t offset, std::size_t vertex)
+{
+    const std::vector<std::uint8_t>& b = glb.binary;
+    return {FloatAt(b, offset + vertex * 12), FloatAt(b, offset + vertex * 12 + 4), FloatAt(b, offset + vertex * 12 + 8)};
+}
+
+}  // namespace
+
+TEST(TerrainModelTest, TheGlbHoldsTheStlsSolidInMetresWithTheSea)
+{
+    MapBuilder builder(8);
+    builder.SetHeights([](int column, int row) { return (column * 7 + row * 3) % 20; });
+    builder.SetHeight(40, 10, 31);
+    builder.SetSeaLevel(6);
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "/r" : "plain");
+        const Glb glb = ReadGlb(GlbOf(builder.bytes(), reduce, 4, 10));
+        const std::vector<Facet> facets = Facets(Stl(builder.bytes(), reduce, 4, 10));
+        // The land: 8573 corners (positions, then colours), then the STL's
+        // triangles as 16-bit indices.
+        const std::size_t corners = 8573;
+        const std::size_t indices = corners * 20;
+        ASSERT_GE(glb.binary.size(), indices + facets.size() * 6);
+        Vertex low{1e9F, 1e9F, 1e9F};
+        Vertex high{-1e9F, -1e9F, -1e9F};
+        for (std::size_t corner = 0; corner < corners; ++corner) {
+            const Vertex p = GlbPosition(glb, 0, corner);
+            for (std::size_t k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], p[k]);
+                high[k] = std::max(high[k], p[k]);
+            }
+        }
+        for (std::size_t i = 0; i < facets.size(); ++i) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Vertex p = GlbPosition(glb, 0, Le16(glb.binary, indices + (i * 3 + k) * 2));
+                const Vertex& mm = facets[i].corners[k];
+                ASSERT_NEAR(p[0] * 1000, mm[0], 1e-3) << "triangle " << i;
+                ASSERT_NEAR(p[1] * 1000, mm[2], 1e-3) << "triangle " << i;
+                ASSERT_NEAR(-p[2] * 1000, mm[1], 1e-3) << "triangle " << i;
+            }
+        }
+        // The bounds, as written, are the corners' own floats exactly.
+        const std::vector<double> min = NumbersAfter(glb.json, "\"min\":[", 0);
+        const std::vector<double> max = NumbersAfter(glb.json, "\"max\":[", 0);
+        ASSERT_EQ(min.size(), 3u);
+        ASSERT_EQ(max.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(min[k], static_cast<double>(low[k]));
+            EXPECT_EQ(max[k], static_cast<double>(high[k]));
+        }
+        // The peak: 2 mm and 31 levels of 1 mm (reduced, 25).
+        EXPECT_EQ(high[1], static_cast<float>((reduce ? 27000 : 33000) / 1e6));
+        // Each top corner has its cell's colour in the 3D view, as linear
+        // light in 16 bits, and opaque.
+        const auto linear = [](int srgb) {
+            const double c = srgb / 255.0;
+            return static_cast<int>(std::lround(65535 * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4))));
+        };
+        for (const auto& [column, row] : {std::pair{40, 10}, {0, 0}, {127, 63}, {3, 7}}) {
+            const Rgb colour = ReliefColor(column == 40 && row == 10 ? 31 : (column * 7 + row * 3) % 20, 6, reduce);
+            const std::size_t at = corners * 12 + static_cast<std::size_t>(row * 128 + column) * 8;
+            EXPECT_EQ(Le16(glb.binary, at), linear(colour.red));
+            EXPECT_EQ(Le16(glb.binary, at + 2), linear(colour.green));
+            EXPECT_EQ(Le16(glb.binary, at + 4), linear(colour.blue));
+            EXPECT_EQ(Le16(glb.binary, at + 6), 65535);
+        }
+        // The sea: a plane a fiftieth of a level under level 6 (reduced,
+        // over level 0), over the whole top.
+        const std::size_t seaAt = indices + (facets.size() * 6 + 3) / 4 * 4;
+        const float seaHeight = reduce ? 0.00202F : 0.00798F;
+        for (std::size_t corner = 0; corner < 4; ++corner) {
+            EXPECT_EQ(GlbPosition(glb, seaAt, corner)[1], seaHeight);
+        }
+        EXPECT_EQ(GlbPosition(glb, seaAt, 2), (Vertex{0.508F, seaHeight, -0.252F}));
+        EXPECT_NE(glb.json.find("\"alphaMode\":\"BLEND\""), std::string::npos);
+    }
+
+    // A plain map at sea level 0 has no sea, as in the 3D view.
+    const Glb dry = ReadGlb(GlbOf(FlatMap(3, 0), false, 1, 5));
+    EXPECT_EQ(dry.json.find("\"sea\""), std::string::npos);
+    EXPECT_EQ(dry.binary.size(), 8573u * 20 + 17142u * 6);
+}
+
+TEST(TerrainModelTest, TheGlbIsRefusedOutOfRangeAndMakesTheSameBytes)
+{
+    TerrainMap map;
+    const Bytes bytes = FlatMap(3, 1);
+    ASSERT_EQ(map.Assign(bytes.data(), bytes.size()), MapResult::kOk);
+    std::vector<std::uint8_t> glb(kMaxGlbSize);
+    for (const auto& [scale, lift] : {std::pair{0, 5}, {17, 5}, {1, 0}, {1, 101}}) {
+        EXPECT_EQ(WriteGlb(map, false, scale, lift, glb.data()), 0u);
+    }
+    // The largest: the widest numbers in the JSON.
+    MapBuilder builder(3);
+    builder.SetHeights([](int column, int row) { return (column + row) % 32; });
+    builder.SetSeaLevel(31);
+    EXPECT_LE(GlbOf(builder.bytes(), false, 16, 100).size(), kMaxGlbSize);
+
+    builder.SetHeights([](int column, int row) { return (column * column + row * 5) % 32; });
+    builder.SetSeaLevel(9);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const std::uint8_t byte : GlbOf(builder.bytes(), true, 3, 7)) {
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    }
+    EXPECT_EQ(hash, 0x5239b7b835352160ull);
 }
