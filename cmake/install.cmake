@@ -7,7 +7,7 @@
 
 set(zrdconv_commands)
 if(ZRDCONV_BUILD_PROGRAMS)
-  set(zrdconv_commands ZRDCONV ZRDPATCH ZRDGEN)
+  set(zrdconv_commands ZRDCONV ZRDPATCH ZRDGEN ZRDEXPORT)
 endif()
 set(zrdconv_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zrdconv)
 set(zrdconv_dev_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zrdconv-dev)

@@ -3,7 +3,8 @@
 // 128 * scale x 64 * scale pixels.
 //
 // It is written through libpng with fixed settings (compression level 9,
-// every filter tried on every row, no time or text chunks, only sRGB), so
+// the Up filter on every row, which turns each cell's repeated lines into
+// zeros, no time or text chunks, only sRGB), so
 // that the same map gives the same bytes on every platform that builds
 // the same libpng and zlib.
 #ifndef ZRDCONV_TERRAIN_PICTURE_H

@@ -86,7 +86,7 @@ bool EncodeRows(png_structp png, png_infop info, int scale, const std::uint8_t* 
     png_set_compression_strategy(png, 0);  // zlib's Z_DEFAULT_STRATEGY
     png_set_compression_window_bits(png, 15);
     png_set_compression_buffer_size(png, 8192);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     for (int mapRow = 0; mapRow < kMapRows; ++mapRow) {
         png_bytep pixel = row;

@@ -104,7 +104,7 @@ TEST(TerrainPictureTest, ItsChunksAreFixedAndItsBytesTheSameEverywhere)
     for (const std::uint8_t byte : png.bytes) {
         hash = (hash ^ byte) * 0x100000001b3ull;
     }
-    EXPECT_EQ(hash, 0xb084d5ed2d9a2200ull) << png.bytes.size() << " bytes";
+    EXPECT_EQ(hash, 0x2173c905fdbdc19dull) << png.bytes.size() << " bytes";
 }
 
 TEST(TerrainPictureTest, AScaleOutOfRangeOrAStoppedSinkFails)
