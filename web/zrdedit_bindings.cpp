@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -22,6 +23,8 @@
 #endif
 
 #include <zrdconv/bitmap_writer.h>
+#include <zrdconv/terrain_model.h>
+#include <zrdconv/terrain_picture.h>
 #include <zrdconv/file_kind.h>
 #include <zrdconv/gray_raster.h>
 #include <zrdconv/map_facts.h>
@@ -50,6 +53,9 @@ struct PageState {
     HeightGrid strokeStart;  // the heights as the stroke in progress began
     std::uint8_t* bitmap = nullptr;
     std::size_t bitmapSize = 0;
+    std::uint8_t* exported = nullptr;  // ZRDEXPORT's file, made last
+    std::size_t exportedSize = 0;
+    std::size_t exportedRoom = 0;
     char message[messages::kLineSize] = "";
     FittedGrays fitted;  // the picture being imported, fitted to the map
     std::uint32_t fittedWidth = 0;
@@ -648,5 +654,64 @@ EMSCRIPTEN_KEEPALIVE std::size_t zrd_encode_bitmap(int reduce)
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_bitmap_data() { return page.bitmap; }
+
+// ZRDEXPORT's settings, by number: 0 and 1 the scale's range, 2 and 3 the
+// lift's, 4 a picture's scale, 5 a model's and 6 its lift when not given.
+EMSCRIPTEN_KEEPALIVE int zrd_export_setting(int which)
+{
+    static const int kSettings[] = {kMinPictureScale, kMaxPictureScale, kMinLift,    kMaxLift,
+                                    kDefaultPictureScale, kDefaultModelScale, kDefaultLift};
+    return which >= 0 && which < 7 ? kSettings[which] : 0;
+}
+
+// Makes the file ZRDEXPORT writes of the map: `kind` 0 the terrain picture
+// (PNG), 1 the model to print (STL), 2 the model for viewers (GLB), with
+// /r as `reduce`, /scale and /lift. Returns its size, or 0 with
+// zrd_message() set.
+EMSCRIPTEN_KEEPALIVE std::size_t zrd_export(int kind, int reduce, int scale, int lift)
+{
+    page.exportedSize = 0;
+    if (kind == 0) {
+        const auto append = [](void*, const std::uint8_t* bytes, std::size_t count) {
+            if (count > page.exportedRoom - page.exportedSize) {
+                const std::size_t room = std::max(page.exportedRoom * 2, page.exportedSize + count + 65536);
+                auto* grown = static_cast<std::uint8_t*>(std::realloc(page.exported, room));
+                if (grown == nullptr) {
+                    return -1;
+                }
+                page.exported = grown;
+                page.exportedRoom = room;
+            }
+            std::memcpy(page.exported + page.exportedSize, bytes, count);
+            page.exportedSize += count;
+            return 0;
+        };
+        const int encoded = EncodeTerrainPng(*page.map, reduce != 0, scale, append, nullptr);
+        if (encoded != 0) {
+            page.exportedSize = 0;
+            SetMessage(encoded == kPictureRefused ? messages::kExportUsage : messages::kNoMemory);
+        }
+        return page.exportedSize;
+    }
+    if ((kind != 1 && kind != 2) || !ValidModel(scale, lift)) {
+        SetMessage(messages::kExportUsage);
+        return 0;
+    }
+    const std::size_t room = kind == 1 ? kStlSize : kMaxGlbSize;
+    if (page.exportedRoom < room) {
+        auto* grown = static_cast<std::uint8_t*>(std::realloc(page.exported, room));
+        if (grown == nullptr) {
+            SetMessage(messages::kNoMemory);
+            return 0;
+        }
+        page.exported = grown;
+        page.exportedRoom = room;
+    }
+    page.exportedSize = kind == 1 ? (WriteStl(*page.map, reduce != 0, scale, lift, page.exported) != 0 ? kStlSize : 0)
+                                  : WriteGlb(*page.map, reduce != 0, scale, lift, page.exported);
+    return page.exportedSize;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zrd_export_data() { return page.exported; }
 
 }  // extern "C"

@@ -226,7 +226,8 @@ async function busyWhile(file, work) {
   }
 }
 
-function download(bytes, name) {
+// Hands `bytes` to the browser as a file to save, named `name`.
+export function download(bytes, name) {
   const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
   const link = document.createElement("a");
   link.href = url;

@@ -244,6 +244,28 @@ export function createLibrary(zrd) {
       return ["map", "picture", "JPEG", "GIF", "WebP", "TIFF", "text"][kind];
     },
 
+    // ZRDEXPORT's ranges and the values it takes when none are given.
+    exportSettings: {
+      minScale: zrd._zrd_export_setting(0),
+      maxScale: zrd._zrd_export_setting(1),
+      minLift: zrd._zrd_export_setting(2),
+      maxLift: zrd._zrd_export_setting(3),
+      pictureScale: zrd._zrd_export_setting(4),
+      modelScale: zrd._zrd_export_setting(5),
+      lift: zrd._zrd_export_setting(6),
+    },
+
+    // The file ZRDEXPORT writes of the map: `kind` "png", "stl" or "glb";
+    // null with message() set.
+    exportFile(kind, { reduce, scale, lift }) {
+      const size = zrd._zrd_export(["png", "stl", "glb"].indexOf(kind), reduce ? 1 : 0, scale, lift);
+      if (size === 0) {
+        return null;
+      }
+      const pointer = zrd._zrd_export_data();
+      return zrd.HEAPU8.slice(pointer, pointer + size);
+    },
+
     // The bitmap ZRDCONV writes, or null with message() set.
     encodeBitmap(reduce) {
       const size = zrd._zrd_encode_bitmap(reduce ? 1 : 0);

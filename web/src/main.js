@@ -10,6 +10,7 @@ import { chooseMap, dropFile, importPicture, openNewMap, saveMap, savePicture } 
 import { createAutosave } from "./autosave.js";
 import { offerRestore, showRecent } from "./restore-and-recent.js";
 import { NEW_MAP_NAME, askNewMap, prepareNewMap } from "./new-map.js";
+import { askExport } from "./export.js";
 import { COLUMNS, MAX_BRUSH, MAX_HEIGHT, MIN_BRUSH, MIRRORS, ROWS, TURNS, createLibrary } from "./library.js";
 import { Camera, ORBIT_STEP, ZOOM_STEP } from "./relief-camera.js";
 import { createRelief } from "./relief-renderer.js";
@@ -56,7 +57,7 @@ const symmetricItem = $("make-symmetric");
 const mirrorChosen = () => ui.brush().mirror !== MIRRORS.none;
 attachMenu($("file-menu-button"), $("file-menu"));
 attachMenu($("edit-menu-button"), $("edit-menu"));
-const controls = ["import-picture", "import-item", ...mapItems, "save-map", "save-map-as", "save-picture", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
+const controls = ["import-picture", "import-item", ...mapItems, "save-map", "save-map-as", "save-picture", "export-item", "reduce", "height", "sea-level", "zoom-in", "zoom-out",
   "fit", "brush-size", "brush-slider", ...shapingButtons, ...(has3d ? ["show-3d"] : [])].map($)
   .concat([...document.querySelectorAll('input[name="tool"], input[name="brush-shape"], input[name="mirror"], input[name="view"]')]);
 
@@ -348,6 +349,7 @@ $("new-map").addEventListener("click", () => {
   }).catch(reportFailure);
 });
 $("save-picture").addEventListener("click", () => savePicture(page));
+$("export-item").addEventListener("click", () => askExport(page).catch(reportFailure));
 $("undo").addEventListener("click", () => commands.undo());
 $("redo").addEventListener("click", () => commands.redo());
 canvas.addEventListener("focus", () => ui.announce("pointer"));

@@ -5,8 +5,8 @@
 // (mouse, keyboard) or by the page's own DOM events, so that one test file
 // runs in both engines.
 //
-// Environment: ZRDEDIT_PAGE (the built page), ZRDCONV_BIN, ZRDPATCH_BIN and
-// ZRDGEN_BIN (the native commands), CHROMIUM and FIREFOX (the browsers). A
+// Environment: ZRDEDIT_PAGE (the built page), ZRDCONV_BIN, ZRDPATCH_BIN,
+// ZRDGEN_BIN and ZRDEXPORT_BIN (the native commands), CHROMIUM and FIREFOX (the browsers). A
 // missing page or browser skips the tests, except in CI.
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -20,6 +20,7 @@ export const PAGE = process.env.ZRDEDIT_PAGE ?? path.join(root, "build-web/zrded
 export const ZRDCONV = process.env.ZRDCONV_BIN ?? path.join(root, "build/ZRDCONV");
 export const ZRDPATCH = process.env.ZRDPATCH_BIN ?? path.join(root, "build/ZRDPATCH");
 export const ZRDGEN = process.env.ZRDGEN_BIN ?? path.join(root, "build/ZRDGEN");
+export const ZRDEXPORT = process.env.ZRDEXPORT_BIN ?? path.join(root, "build/ZRDEXPORT");
 export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
 export const FIREFOX = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 export const EXAMPLES = path.join(root, "examples");
@@ -32,7 +33,7 @@ export const ENGINES = (process.env.ZRDEDIT_ENGINES ?? "chromium,firefox").split
 
 export function missing() {
   for (const [what, file] of [["the page", PAGE], ["Chromium", CHROMIUM], ["Firefox ESR", FIREFOX],
-    ["ZRDCONV", ZRDCONV], ["ZRDPATCH", ZRDPATCH], ["ZRDGEN", ZRDGEN],
+    ["ZRDCONV", ZRDCONV], ["ZRDPATCH", ZRDPATCH], ["ZRDGEN", ZRDGEN], ["ZRDEXPORT", ZRDEXPORT],
     ["playwright-core (npm ci in web/)", path.join(root, "web/node_modules/playwright-core")],
     ["puppeteer-core (npm ci in web/)", path.join(root, "web/node_modules/puppeteer-core")]]) {
     if (!existsSync(file)) {
@@ -723,6 +724,14 @@ export function zrdgen(switches) {
   const file = path.join(scratch, `g${++counter}.zrd`);
   const line = execFileSync(ZRDGEN, [file, ...switches]).toString().trim();
   return { line, map: readFileSync(file) };
+}
+
+// The file ZRDEXPORT writes of `mapBytes` as `outfile` with `switches`.
+export function zrdexport(mapBytes, outfile, switches = []) {
+  const base = path.join(scratch, `e${++counter}`);
+  writeFileSync(`${base}.zrd`, mapBytes);
+  execFileSync(ZRDEXPORT, [`${base}.zrd`, `${base}-${outfile}`, ...switches]);
+  return readFileSync(`${base}-${outfile}`);
 }
 
 export function sample(name) {

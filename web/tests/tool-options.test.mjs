@@ -95,7 +95,7 @@ for (const engine of ENGINES) {
         await press(page, "ArrowDown");
         assert.equal((await state()).focused, "Open map");
         await press(page, "End");
-        assert.equal((await state()).focused, "Save picture", "the last item that can be used");
+        assert.equal((await state()).focused, "Export…", "the last item that can be used");
         await press(page, "ArrowDown");
         assert.equal((await state()).focused, "New map", "round to the first");
         await press(page, "r");

@@ -99,7 +99,7 @@ for (const engine of ENGINES) {
 
     test("before a map is open, the map's place says what to do and nothing can be changed", async () => {
       await fresh();
-      for (const name of ["Save map", "Save picture", "Undo", "Redo", "Import picture", "Reduce to sea level",
+      for (const name of ["Save map", "Save picture", "Export…", "Undo", "Redo", "Import picture", "Reduce to sea level",
         "Height"]) {
         assert.equal(await disabled(page, name), true, name);
       }
