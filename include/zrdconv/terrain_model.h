@@ -38,6 +38,8 @@ constexpr int kMinModelScale = 1;   // millimetres a cell
 constexpr int kMaxModelScale = 16;
 constexpr int kMinLift = 1;         // tenths of a millimetre a level
 constexpr int kMaxLift = 100;
+constexpr int kDefaultModelScale = 1;
+constexpr int kDefaultLift = 5;
 constexpr int kModelBaseTenths = 20;  // the solid under level 0: 2 mm
 
 // The triangles of the solid: the top's 2 a square between four cells'

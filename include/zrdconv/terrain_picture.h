@@ -19,6 +19,7 @@ namespace zrdconv {
 
 constexpr int kMinPictureScale = 1;  // pixels a cell
 constexpr int kMaxPictureScale = 16;
+constexpr int kDefaultPictureScale = 8;
 
 // Receives the encoded file in pieces, front to back: `size` bytes at
 // `bytes`, valid only during the call. Returns 0 to go on; any other value

@@ -65,10 +65,6 @@ constexpr SwitchRule kRules[kSwitches] = {
 static_assert(kMinPictureScale == kMinModelScale && kMaxPictureScale == kMaxModelScale,
               "one range of /scale for pictures and models");
 
-constexpr int kDefaultPictureScale = 8;
-constexpr int kDefaultModelScale = 1;
-constexpr int kDefaultLift = 5;
-
 // Which switch `argument` is, with `value` after its colon; kSwitches for
 // none.
 Switch SwitchOf(const char* argument, const char*& value)
