@@ -43,7 +43,7 @@ bool Encode(png_structp png, png_infop info, const std::vector<png_byte>& pixels
 int main(int argc, char* argv[])
 {
     if (argc != 4) {
-        std::fputs("usage: png_encode_reference RAW WIDTH HEIGHT\n", stderr);
+        (void)std::fputs("usage: png_encode_reference RAW WIDTH HEIGHT\n", stderr);
         return 2;
     }
     const auto width = static_cast<png_uint_32>(std::strtoul(argv[2], nullptr, 10));

@@ -120,6 +120,10 @@ public:
             mantissa >>= 1;
             --shift;
         }
+        if (shift >= 60 || shift <= -40) {
+            full_ = true;  // a number no model has: the GLB is not written
+            return *this;
+        }
         if (shift <= 0) {
             return *this << (mantissa << -shift);
         }
@@ -212,8 +216,8 @@ constexpr std::size_t kLandPositions = 0;
 constexpr std::size_t kLandColours = kLandPositions + std::size_t{detail::kModelCorners} * 12;
 constexpr std::size_t kLandIndices = kLandColours + std::size_t{detail::kModelCorners} * 8;
 constexpr std::size_t kSeaPositions = kLandIndices + (std::size_t{kModelTriangles} * 6 + 3) / 4 * 4;
-constexpr std::size_t kSeaIndices = kSeaPositions + 4 * 12;
-constexpr std::size_t kBinaryWithSea = kSeaIndices + 6 * 2 + 0;  // 12 bytes: a multiple of 4
+constexpr std::size_t kSeaIndices = kSeaPositions + std::size_t{4} * 12;  // 4 corners
+constexpr std::size_t kBinaryWithSea = kSeaIndices + std::size_t{6} * 2;  // 6 indices: 12 bytes, a multiple of 4
 constexpr std::size_t kJsonRoom = 2048;
 
 }  // namespace
@@ -319,7 +323,7 @@ std::size_t WriteGlb(const TerrainMap& map, bool reduce, int scale, int lift, st
     }
     text << "],\"buffers\":[{\"byteLength\":" << std::uint64_t{binaryLength} << "}]}";
     if (text.Full()) {
-        return 0;  // cannot happen: the text is far shorter than its room
+        return 0;  // cannot happen: the text is far shorter than its room, its numbers plain
     }
     // The JSON chunk is padded with spaces to 4 bytes.
     std::size_t jsonLength = static_cast<std::size_t>(text.End() - json);

@@ -91,7 +91,7 @@ bool EncodeRows(png_structp png, png_infop info, int scale, const std::uint8_t* 
     for (int mapRow = 0; mapRow < kMapRows; ++mapRow) {
         png_bytep pixel = row;
         for (int column = 0; column < kMapColumns; ++column) {
-            const std::uint8_t* cell = view + (mapRow * kMapColumns + column) * 4;
+            const std::uint8_t* cell = view + static_cast<std::size_t>(mapRow * kMapColumns + column) * 4;
             for (int copy = 0; copy < scale; ++copy) {
                 *pixel++ = cell[0];
                 *pixel++ = cell[1];

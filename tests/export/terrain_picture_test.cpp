@@ -55,7 +55,7 @@ TEST(TerrainPictureTest, EachCellIsASquareOfItsTerrainViewColour)
     const HillsMap hills;
     const TerrainMap& map = hills.map;
     for (const bool reduce : {false, true}) {
-        std::vector<std::uint8_t> view(kMapCells * 4);
+        std::vector<std::uint8_t> view(std::size_t{kMapCells} * 4);
         BuildTerrainView(map, reduce, view.data());
         for (const int scale : {1, 3, 8, 16}) {
             SCOPED_TRACE(::testing::Message() << "scale " << scale << (reduce ? " /r" : ""));
