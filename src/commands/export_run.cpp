@@ -1,6 +1,7 @@
 #include "commands/export_run.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -98,25 +99,50 @@ const char* WriteWhole(const char* path, const std::uint8_t* bytes, std::size_t 
     return nullptr;
 }
 
+// The picture's bytes as libpng gives them, gathered in memory: the whole
+// file is made, with every allocation it needs, before the outfile is
+// opened, so that nothing can fail between the two but the writing.
+class GatheredBytes {
+public:
+    GatheredBytes() = default;
+    ~GatheredBytes() { std::free(bytes_); }
+    GatheredBytes(const GatheredBytes&) = delete;
+    GatheredBytes& operator=(const GatheredBytes&) = delete;
+
+    static int Append(void* context, const std::uint8_t* bytes, std::size_t count)
+    {
+        auto* gathered = static_cast<GatheredBytes*>(context);
+        if (count > gathered->room_ - gathered->size_) {
+            const std::size_t room = gathered->size_ + count + gathered->room_ + 65536;
+            auto* grown = static_cast<std::uint8_t*>(std::realloc(gathered->bytes_, room));
+            if (grown == nullptr) {
+                return -1;
+            }
+            gathered->bytes_ = grown;
+            gathered->room_ = room;
+        }
+        std::memcpy(gathered->bytes_ + gathered->size_, bytes, count);
+        gathered->size_ += count;
+        return 0;
+    }
+
+    const std::uint8_t* Bytes() const { return bytes_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    std::uint8_t* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t room_ = 0;
+};
+
 const char* WritePicture(const char* path, const TerrainMap& map, bool reduce, int scale)
 {
-    FileReplacement file;
-    const int opened = file.Open(path, FileReplacement::kRecreatable);
-    if (opened == FileReplacement::kNoMemory) {
+    GatheredBytes picture;
+    // The sink fails only when memory runs short.
+    if (EncodeTerrainPng(map, reduce, scale, GatheredBytes::Append, &picture) != 0) {
         return messages::kNoMemory;
     }
-    if (opened != 0) {
-        return messages::kCannotWriteOutfile;
-    }
-    const auto toFile = [](void* context, const std::uint8_t* bytes, std::size_t size) {
-        return static_cast<FileReplacement*>(context)->Write(bytes, size);
-    };
-    const int encoded = EncodeTerrainPng(map, reduce, scale, toFile, &file);
-    if (encoded != 0) {
-        file.Abandon();
-        return encoded == kPictureNoMemory ? messages::kNoMemory : messages::kCannotWriteOutfile;
-    }
-    return file.Commit() == 0 ? nullptr : messages::kCannotWriteOutfile;
+    return WriteWhole(path, picture.Bytes(), picture.Size());
 }
 
 }  // namespace

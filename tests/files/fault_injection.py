@@ -24,7 +24,7 @@ Faults inside the C library's start-up, before the program opens its first
 file, may end a static program in other ways: they are counted apart, and
 only checked to change no file unless the run went on to succeed.
 
-Usage: fault_injection.py ZRDCONV ZRDPATCH ZRDGEN MAP_A MAP_B
+Usage: fault_injection.py ZRDCONV ZRDPATCH ZRDGEN ZRDEXPORT MAP_A MAP_B
 Exits 77 (skipped) when strace cannot trace here, unless CI is set.
 """
 import os
@@ -322,10 +322,10 @@ def sweep(scenario, figures):
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 7:
         print(__doc__)
         return 2
-    zrdconv, zrdpatch, zrdgen, map_a, map_b = (os.path.abspath(argument) for argument in sys.argv[1:])
+    zrdconv, zrdpatch, zrdgen, zrdexport, map_a, map_b = (os.path.abspath(argument) for argument in sys.argv[1:])
     probe = subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL) if shutil.which("strace") else None
     if probe is None or probe.returncode != 0:
@@ -354,6 +354,7 @@ def main():
     patch = dict(conversion, output="Error: Could not write .ZRD outfile.",
                  picture="Error: Could not read picture:",
                  synced="Error: Wrote .ZRD outfile, but could not sync its folder.")
+    export = dict(conversion, output="Error: Could not write outfile.")
     scenarios = [
         Scenario("ZRDCONV to a new path", zrdconv, ["island.zrd", "out.bmp"], {"island.zrd": island},
                  {"island.zrd": "map"}, "out.bmp", conversion),
@@ -372,6 +373,10 @@ def main():
                  {"island.zrd": "map", "wide.pgm": "picture"}, "out.zrd", patch),
         Scenario("ZRDGEN over an old map", zrdgen, ["out.zrd", "/seed:5", "/mirror:x"], {"out.zrd": old_map}, {},
                  "out.zrd", {key: patch[key] for key in ("output", "memory", "synced")}),
+        Scenario("ZRDEXPORT a picture over an old file", zrdexport, ["island.zrd", "out.png", "/scale:2"],
+                 {"island.zrd": island, "out.png": old_bitmap}, {"island.zrd": "map"}, "out.png", export),
+        Scenario("ZRDEXPORT a model to a new path", zrdexport, ["ramp.zrd", "out.glb", "/r"], {"ramp.zrd": ramp},
+                 {"ramp.zrd": "map"}, "out.glb", export),
     ]
     figures = []
     for scenario in scenarios:
