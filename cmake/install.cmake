@@ -152,7 +152,9 @@ ZRDPATCH puts the heights of an edited picture (BMP, PNG, PGM or PPM)
 back into a map, so that any paint program becomes a map editor. ZRDGEN
 makes a new map, generated terrain from a seed (the same bytes on every
 platform, with an exact land share and an optional mirror) or flat land.
-The commands replace their output files safely.")
+ZRDEXPORT shows the land: a PNG picture in the terrain colours, a binary
+STL solid to 3D-print, or a binary glTF model for viewers, the same bytes
+on every platform. The commands replace their output files safely.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
   "terrain map and picture library of ZRDCONV (development files)
 A small static C++17 library for programs that read terrain map files
