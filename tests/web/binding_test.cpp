@@ -3,9 +3,15 @@
 // range (where a careless sum wraps round) and changes nothing off the map.
 #include <gtest/gtest.h>
 
+#include <zrdconv/terrain_map.h>
+#include <zrdconv/terrain_model.h>
+#include <zrdconv/terrain_picture.h>
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +34,9 @@ int zrd_paint_cells(int column, int row, int columns, int rows, int tool, int le
 int zrd_turn_cells(int column, int row, int columns, int rows, int turn, int reduce, int mirror);
 int zrd_place_floating(int column, int row, int reduce, int mirror);
 const std::uint8_t* zrd_floating_view(int column, int row, int reduce, int terrain, int mirror);
+std::size_t zrd_export(int kind, int reduce, int scale, int lift);
+const std::uint8_t* zrd_export_data();
+const char* zrd_message();
 }
 
 namespace {
@@ -115,3 +124,38 @@ TEST(BindingTest, RectanglesReachingPastIntsRangeAreCutToTheMap)
 }
 
 }  // namespace
+
+// Export hands the page the library's bytes, whatever came before: a
+// picture after a larger one, a model after a picture; a kind or a value
+// it does not know gives nothing and says why.
+TEST(BindingTest, ExportGivesTheLibrarysFilesAndRefusesWhatItDoesNotKnow)
+{
+    LoadPatterned();
+    zrdconv::TerrainMap map;
+    ASSERT_EQ(map.Assign(zrd_map_data(), zrd_map_size()), zrdconv::MapResult::kOk);
+    const auto exported = [](int kind, int reduce, int scale, int lift) {
+        const std::size_t size = zrd_export(kind, reduce, scale, lift);
+        return std::vector<std::uint8_t>(zrd_export_data(), zrd_export_data() + size);
+    };
+    for (const auto& [scale, reduce] : {std::pair{16, 0}, std::pair{1, 1}, std::pair{5, 0}}) {
+        std::vector<std::uint8_t> png;
+        const auto collect = [](void* context, const std::uint8_t* bytes, std::size_t size) {
+            auto* to = static_cast<std::vector<std::uint8_t>*>(context);
+            to->insert(to->end(), bytes, bytes + size);
+            return 0;
+        };
+        ASSERT_EQ(zrdconv::EncodeTerrainPng(map, reduce != 0, scale, collect, &png), 0);
+        EXPECT_EQ(exported(0, reduce, scale, 5), png) << "scale " << scale;
+    }
+    std::vector<std::uint8_t> stl(zrdconv::kStlSize);
+    ASSERT_EQ(zrdconv::WriteStl(map, true, 3, 9, stl.data()), zrdconv::kModelTriangles);
+    EXPECT_EQ(exported(1, 1, 3, 9), stl);
+    std::vector<std::uint8_t> glb(zrdconv::kMaxGlbSize);
+    glb.resize(zrdconv::WriteGlb(map, false, 2, 100, glb.data()));
+    EXPECT_EQ(exported(2, 0, 2, 100), glb);
+    for (const auto& [kind, scale, lift] : {std::tuple{3, 1, 5}, {-1, 1, 5}, {0, 17, 5}, {0, 0, 5}, {1, 1, 0},
+                                            {2, 1, 101}, {1, INT_MIN, 5}, {2, 1, INT_MAX}}) {
+        EXPECT_EQ(zrd_export(kind, 0, scale, lift), 0u) << kind << " " << scale << " " << lift;
+        EXPECT_EQ(std::string(zrd_message()).rfind("Usage: ZRDEXPORT", 0), 0u);
+    }
+}
