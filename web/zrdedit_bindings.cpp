@@ -664,6 +664,21 @@ EMSCRIPTEN_KEEPALIVE int zrd_export_setting(int which)
     return which >= 0 && which < 7 ? kSettings[which] : 0;
 }
 
+// Why an export was refused, in ZRDEXPORT's words: the kind, or the
+// value out of its range.
+void RefuseExport(int kind, int scale)
+{
+    if (kind < 0 || kind > 2) {
+        SetMessage(messages::kExportKinds);
+        return;
+    }
+    const bool scaleOut = scale < kMinPictureScale || scale > kMaxPictureScale;
+    char line[sizeof page.message];
+    messages::SwitchRangeLine(scaleOut ? "/scale" : "/lift", scaleOut ? kMinPictureScale : kMinLift,
+                              scaleOut ? kMaxPictureScale : kMaxLift, line, sizeof line);
+    SetMessage(line);
+}
+
 // Makes the file ZRDEXPORT writes of the map: `kind` 0 the terrain picture
 // (PNG), 1 the model to print (STL), 2 the model for viewers (GLB), with
 // /r as `reduce`, /scale and /lift. Returns its size, or 0 with
@@ -689,12 +704,16 @@ EMSCRIPTEN_KEEPALIVE std::size_t zrd_export(int kind, int reduce, int scale, int
         const int encoded = EncodeTerrainPng(*page.map, reduce != 0, scale, append, nullptr);
         if (encoded != 0) {
             page.exportedSize = 0;
-            SetMessage(encoded == kPictureRefused ? messages::kExportUsage : messages::kNoMemory);
+            if (encoded == kPictureRefused) {
+                RefuseExport(kind, scale);
+            } else {
+                SetMessage(messages::kNoMemory);
+            }
         }
         return page.exportedSize;
     }
     if ((kind != 1 && kind != 2) || !ValidModel(scale, lift)) {
-        SetMessage(messages::kExportUsage);
+        RefuseExport(kind, scale);
         return 0;
     }
     const std::size_t room = kind == 1 ? kStlSize : kMaxGlbSize;

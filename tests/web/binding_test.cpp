@@ -127,7 +127,8 @@ TEST(BindingTest, RectanglesReachingPastIntsRangeAreCutToTheMap)
 
 // Export hands the page the library's bytes, whatever came before: a
 // picture after a larger one, a model after a picture; a kind or a value
-// it does not know gives nothing and says why.
+// it does not know gives nothing and says why in ZRDEXPORT's words (the
+// page's lines, without their newline).
 TEST(BindingTest, ExportGivesTheLibrarysFilesAndRefusesWhatItDoesNotKnow)
 {
     LoadPatterned();
@@ -153,9 +154,13 @@ TEST(BindingTest, ExportGivesTheLibrarysFilesAndRefusesWhatItDoesNotKnow)
     std::vector<std::uint8_t> glb(zrdconv::kMaxGlbSize);
     glb.resize(zrdconv::WriteGlb(map, false, 2, 100, glb.data()));
     EXPECT_EQ(exported(2, 0, 2, 100), glb);
-    for (const auto& [kind, scale, lift] : {std::tuple{3, 1, 5}, {-1, 1, 5}, {0, 17, 5}, {0, 0, 5}, {1, 1, 0},
-                                            {2, 1, 101}, {1, INT_MIN, 5}, {2, 1, INT_MAX}}) {
-        EXPECT_EQ(zrd_export(kind, 0, scale, lift), 0u) << kind << " " << scale << " " << lift;
-        EXPECT_EQ(std::string(zrd_message()).rfind("Usage: ZRDEXPORT", 0), 0u);
+    const std::string kinds = "Error: outfile must end in .png, .stl or .glb.";
+    const std::string scale = "Error: /scale takes a whole number from 1 to 16.";
+    const std::string lift = "Error: /lift takes a whole number from 1 to 100.";
+    for (const auto& [kind, size, height, message] :
+         {std::tuple{3, 1, 5, kinds}, {-1, 1, 5, kinds}, {0, 17, 5, scale}, {0, 0, 5, scale}, {1, 1, 0, lift},
+          {2, 1, 101, lift}, {1, INT_MIN, 5, scale}, {2, 1, INT_MAX, lift}}) {
+        EXPECT_EQ(zrd_export(kind, 0, size, height), 0u) << kind << " " << size << " " << height;
+        EXPECT_EQ(zrd_message(), message);
     }
 }
