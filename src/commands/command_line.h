@@ -9,26 +9,6 @@
 
 namespace zrdconv::detail {
 
-// A switch's value: a whole number from `low` to `high`, digits only.
-inline bool ReadWhole(const char* text, unsigned long low, unsigned long high, unsigned long& number)
-{
-    if (*text == '\0') {
-        return false;
-    }
-    unsigned long long value = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<unsigned>(*text - '0');
-        if (value > high) {
-            return false;
-        }
-    }
-    number = static_cast<unsigned long>(value);
-    return number >= low;
-}
-
 // Whether argv[position] is exactly "/r" (case-sensitive). Anything else in
 // that place, and every argument after it, is ignored.
 inline bool HasReduceSwitch(int argc, const char* const* argv, int position)

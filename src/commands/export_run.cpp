@@ -11,7 +11,7 @@
 #include <zrdconv/terrain_model.h>
 #include <zrdconv/terrain_picture.h>
 
-#include "commands/command_line.h"
+#include "commands/named_switches.h"
 #include "commands/command_output.h"
 #include "command_messages.h"
 
@@ -51,38 +51,13 @@ Kind KindOf(const char* path)
 // The switches, exactly as written: "/r", "/scale:N" and "/lift:L".
 enum Switch { kReduce, kScale, kLift, kSwitches };
 
-struct SwitchRule {
-    const char* name;
-    bool takesValue;
-    unsigned long low;
-    unsigned long high;
-};
-
-constexpr SwitchRule kRules[kSwitches] = {
-    {"/r", false, 0, 0},
-    {"/scale", true, kMinPictureScale, kMaxPictureScale},
-    {"/lift", true, kMinLift, kMaxLift},
+constexpr detail::SwitchRule kRules[kSwitches] = {
+    {"/r", false, 0, 0, nullptr, nullptr},
+    {"/scale", true, kMinPictureScale, kMaxPictureScale, nullptr, nullptr},
+    {"/lift", true, kMinLift, kMaxLift, nullptr, nullptr},
 };
 static_assert(kMinPictureScale == kMinModelScale && kMaxPictureScale == kMaxModelScale,
               "one range of /scale for pictures and models");
-
-// Which switch `argument` is, with `value` after its colon; kSwitches for
-// none.
-Switch SwitchOf(const char* argument, const char*& value)
-{
-    for (int which = 0; which < kSwitches; ++which) {
-        const SwitchRule& rule = kRules[which];
-        const std::size_t length = std::strlen(rule.name);
-        if (std::strncmp(argument, rule.name, length) != 0) {
-            continue;
-        }
-        if (!rule.takesValue ? argument[length] == '\0' : argument[length] == ':') {
-            value = argument + length + (rule.takesValue ? 1 : 0);
-            return static_cast<Switch>(which);
-        }
-    }
-    return kSwitches;
-}
 
 // The outfile written whole in place of what stood there: null when it is
 // written, or the error line.
@@ -151,7 +126,8 @@ int RunExport(int argc, const char* const* argv, std::FILE* out)
 {
     const char* ignored = nullptr;
     // A switch in a path's place means a path was left out.
-    if (argc < 3 || SwitchOf(argv[1], ignored) != kSwitches || SwitchOf(argv[2], ignored) != kSwitches) {
+    if (argc < 3 || detail::SwitchOf(kRules, kSwitches, argv[1], ignored) >= 0 ||
+        detail::SwitchOf(kRules, kSwitches, argv[2], ignored) >= 0) {
         return detail::Fail(out, messages::kExportUsage);
     }
     const char* inputPath = argv[1];
@@ -163,22 +139,9 @@ int RunExport(int argc, const char* const* argv, std::FILE* out)
 
     bool given[kSwitches] = {};
     unsigned long numbers[kSwitches] = {};
-    char line[messages::kLineSize];
-    for (int at = 3; at < argc; ++at) {
-        const char* value = nullptr;
-        const Switch which = SwitchOf(argv[at], value);
-        if (which == kSwitches) {
-            return detail::Finish(out, std::fprintf(out, messages::kUnknownSwitchFormat, argv[at]) >= 0, 1);
-        }
-        if (given[which]) {
-            messages::SwitchTwiceLine(kRules[which].name, line, sizeof line);
-            return detail::Fail(out, line);
-        }
-        given[which] = true;
-        if (kRules[which].takesValue && !detail::ReadWhole(value, kRules[which].low, kRules[which].high, numbers[which])) {
-            messages::SwitchRangeLine(kRules[which].name, kRules[which].low, kRules[which].high, line, sizeof line);
-            return detail::Fail(out, line);
-        }
+    const int refused = detail::ReadSwitches(argc, argv, 3, kRules, kSwitches, given, numbers, out);
+    if (refused >= 0) {
+        return refused;
     }
     if (given[kLift] && kind == Kind::kPicture) {
         return detail::Fail(out, messages::kLiftOnlyForModel);
@@ -197,6 +160,7 @@ int RunExport(int argc, const char* const* argv, std::FILE* out)
     }
 
     const char* error = nullptr;
+    char line[messages::kLineSize];
     if (kind == Kind::kPicture) {
         error = WritePicture(outputPath, map, reduce, scale);
         messages::PictureExportedLine(kMapColumns * scale, kMapRows * scale, line, sizeof line);

@@ -6,7 +6,7 @@
 #include <zrdconv/terrain_generator.h>
 #include <zrdconv/terrain_map.h>
 
-#include "commands/command_line.h"
+#include "commands/named_switches.h"
 #include "commands/command_output.h"
 #include "commands/map_output.h"
 #include "commands/system_random.h"
@@ -16,35 +16,8 @@ namespace zrdconv {
 
 namespace {
 
-// The switches, each "/name:value", exactly as written.
-enum Switch { kSeed, kLand, kRough, kSea, kMirror, kFlat, kSwitches };
-
-struct SwitchRule {
-    const char* name;
-    unsigned long low;
-    unsigned long high;
-};
-
-constexpr SwitchRule kRules[kSwitches] = {
-    {"/seed", 0, kMaxSeed}, {"/land", 0, kMaxLandPercent},  {"/rough", kMinRoughness, kMaxRoughness},
-    {"/sea", 0, kMaxGeneratedSeaLevel}, {"/mirror", 0, 0}, {"/flat", 0, kMaxHeight},
-};
-
-// Which switch `argument` is, with `value` after its colon; kSwitches for
-// none.
-Switch SwitchOf(const char* argument, const char*& value)
-{
-    for (int which = 0; which < kSwitches; ++which) {
-        const std::size_t length = std::strlen(kRules[which].name);
-        if (std::strncmp(argument, kRules[which].name, length) == 0 && argument[length] == ':') {
-            value = argument + length + 1;
-            return static_cast<Switch>(which);
-        }
-    }
-    return kSwitches;
-}
-
-bool ReadMirror(const char* text, Mirror& mirror)
+// The mirror's word, as its number in Mirror.
+bool ReadMirror(const char* text, unsigned long& number)
 {
     static const struct {
         const char* name;
@@ -52,12 +25,24 @@ bool ReadMirror(const char* text, Mirror& mirror)
     } kMirrors[] = {{"x", Mirror::kX}, {"y", Mirror::kY}, {"xy", Mirror::kXY}, {"c", Mirror::kCentre}};
     for (const auto& known : kMirrors) {
         if (std::strcmp(text, known.name) == 0) {
-            mirror = known.mirror;
+            number = static_cast<unsigned long>(known.mirror);
             return true;
         }
     }
     return false;
 }
+
+// The switches, each "/name:value", exactly as written.
+enum Switch { kSeed, kLand, kRough, kSea, kMirror, kFlat, kSwitches };
+
+constexpr detail::SwitchRule kRules[kSwitches] = {
+    {"/seed", true, 0, kMaxSeed, nullptr, nullptr},
+    {"/land", true, 0, kMaxLandPercent, nullptr, nullptr},
+    {"/rough", true, kMinRoughness, kMaxRoughness, nullptr, nullptr},
+    {"/sea", true, 0, kMaxGeneratedSeaLevel, nullptr, nullptr},
+    {"/mirror", true, 0, 0, ReadMirror, messages::kMirrorValues},
+    {"/flat", true, 0, kMaxHeight, nullptr, nullptr},
+};
 
 }  // namespace
 
@@ -65,34 +50,20 @@ int RunGenerate(int argc, const char* const* argv, std::FILE* out)
 {
     const char* ignored = nullptr;
     // A switch in the outfile's place means the outfile was left out.
-    if (argc < 2 || SwitchOf(argv[1], ignored) != kSwitches) {
+    if (argc < 2 || detail::SwitchOf(kRules, kSwitches, argv[1], ignored) >= 0) {
         return detail::Fail(out, messages::kGenerateUsage);
     }
     const char* outputPath = argv[1];
 
     bool given[kSwitches] = {};
     unsigned long numbers[kSwitches] = {};
+    const int refused = detail::ReadSwitches(argc, argv, 2, kRules, kSwitches, given, numbers, out);
+    if (refused >= 0) {
+        return refused;
+    }
     TerrainSettings settings;
-    char line[messages::kLineSize];
-    for (int at = 2; at < argc; ++at) {
-        const char* value = nullptr;
-        const Switch which = SwitchOf(argv[at], value);
-        if (which == kSwitches) {
-            return detail::Finish(out, std::fprintf(out, messages::kUnknownSwitchFormat, argv[at]) >= 0, 1);
-        }
-        if (given[which]) {
-            messages::SwitchTwiceLine(kRules[which].name, line, sizeof line);
-            return detail::Fail(out, line);
-        }
-        given[which] = true;
-        if (which == kMirror) {
-            if (!ReadMirror(value, settings.mirror)) {
-                return detail::Fail(out, messages::kMirrorValues);
-            }
-        } else if (!detail::ReadWhole(value, kRules[which].low, kRules[which].high, numbers[which])) {
-            messages::SwitchRangeLine(kRules[which].name, kRules[which].low, kRules[which].high, line, sizeof line);
-            return detail::Fail(out, line);
-        }
+    if (given[kMirror]) {
+        settings.mirror = static_cast<Mirror>(numbers[kMirror]);
     }
     if (given[kFlat] && (given[kSeed] || given[kLand] || given[kRough] || given[kMirror])) {
         return detail::Fail(out, messages::kFlatAlone);
@@ -127,6 +98,7 @@ int RunGenerate(int argc, const char* const* argv, std::FILE* out)
     if (const char* error = detail::WriteMapFile(outputPath, map)) {
         return detail::Fail(out, error);
     }
+    char line[messages::kLineSize];
     if (given[kFlat]) {
         messages::FlatLine(static_cast<int>(numbers[kFlat]), land, line, sizeof line);
     } else {
