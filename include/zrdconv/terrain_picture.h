@@ -29,7 +29,7 @@ using PictureSink = int (*)(void* context, const std::uint8_t* bytes, std::size_
 // What EncodeTerrainPng returns besides 0.
 constexpr int kPictureRefused = -1;   // the scale is out of range: nothing reached the sink
 constexpr int kPictureNoMemory = -2;  // memory ran short
-constexpr int kPictureStopped = -3;   // the sink stopped it
+constexpr int kPictureStopped = -3;   // the sink stopped it (or libpng failed otherwise)
 
 // Encodes the map's terrain picture and hands it to `sink`. Returns 0 when
 // the whole file reached it.

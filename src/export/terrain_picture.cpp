@@ -127,7 +127,7 @@ int EncodeTerrainPng(const TerrainMap& map, bool reduce, int scale, PictureSink 
     if (EncodeRows(structs.png, structs.info, scale, view.get(), row.get())) {
         return 0;
     }
-    return target.stopped ? kPictureStopped : target.outOfMemory ? kPictureNoMemory : kPictureStopped;
+    return target.outOfMemory && !target.stopped ? kPictureNoMemory : kPictureStopped;
 }
 
 }  // namespace zrdconv
