@@ -87,14 +87,17 @@ int MirrorRects(Mirror mirror, const CellRect& rect, RectImage images[4]);
 
 // The edits of a selection and of a block, each acting, under a mirror, on
 // the rectangle and on its images in one go, as a stroke paints a brush's
-// images: a symmetric map stays symmetric. Where a rectangle overlaps its
-// own image, the rectangle's own result stands. Each returns how many
-// cells now have another height.
+// images: a symmetric map stays symmetric, also where a rectangle overlaps
+// its own image across an axis. Each returns how many cells now have
+// another height.
 //
 // PlaceLevels puts a block's levels into the map with its top left cell at
 // (column, row), each as painting kSet puts a level (the cells that fall
 // off the map are dropped), and the block turned by each image onto the
-// image's place.
+// image's place. Where the block overlaps its own image, a cell and its
+// images take one level: the block's at the first of them (from the one
+// MirrorSource names, in MirrorImages' order) that the block covers, so
+// the block's own levels stand on the side the mirror copies from.
 int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce,
                 Mirror mirror = Mirror::kNone);
 
@@ -105,7 +108,9 @@ int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level,
 
 // TurnCells turns the cells of `rect` (its part on the map) and of each of
 // its images where they stand: lifted (all from the map as it was),
-// turned and put back.
+// turned and put back. A rectangle that overlaps an image turns with it as
+// one block, the smallest rectangle round both (symmetric under the
+// mirror), so that the turn of a symmetric map is symmetric too.
 int TurnCells(TerrainMap& map, const CellRect& rect, BlockTurn turn, bool reduce,
               Mirror mirror = Mirror::kNone);
 

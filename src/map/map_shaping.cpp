@@ -199,20 +199,53 @@ int ChangedSince(const TerrainMap& map, const HeightGrid& before)
 
 int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bool reduce, Mirror mirror)
 {
-    HeightGrid before;
-    CopyHeights(map, before);
-    RectImage images[4];
-    const int count = MirrorRects(mirror, CellRect{column, row, block.columns, block.rows}, images);
-    // The images first, the block's own place last: where they overlap,
-    // the block's own levels stand.
-    for (int i = count - 1; i >= 0; --i) {
-        LevelBlock turned = block;
-        if (images[i].turned) {
-            TurnBlock(turned, images[i].turn);
-        }
-        PutLevels(map, turned, images[i].rect.column, images[i].rect.row, reduce);
+    // Each cell of the block's place and of its images takes the level of
+    // one cell of its mirror orbit that the block covers: the first, in
+    // MirrorImages' order, from the orbit's source cell. That choice
+    // depends only on the orbit, so every image of a cell gets the same
+    // level even where the block overlaps its own image, and a symmetric
+    // map stays symmetric. Clear of its images, each orbit has one cell in
+    // the block, whose level its images take: the block turned onto each.
+    const CellRect place = OnMap(CellRect{column, row, block.columns, block.rows});
+    if (place.columns == 0) {
+        return 0;
     }
-    return ChangedSince(map, before);
+    const auto inPlace = [&](const MapCell& cell) {
+        return cell.column >= place.column && cell.column < place.column + place.columns && cell.row >= place.row &&
+               cell.row < place.row + place.rows;
+    };
+    RectImage images[4];
+    const int count = MirrorRects(mirror, place, images);
+    const int seaLevel = map.SeaLevel();
+    std::array<bool, kMapCells> put{};
+    int changed = 0;
+    for (int i = 0; i < count; ++i) {
+        const CellRect cells = OnMap(images[i].rect);
+        for (int c = cells.column; c < cells.column + cells.columns; ++c) {
+            for (int r = cells.row; r < cells.row + cells.rows; ++r) {
+                if (put[GridIndex(c, r)]) {
+                    continue;
+                }
+                put[GridIndex(c, r)] = true;
+                const MapCell source = MirrorSource(mirror, c, r);
+                MapCell orbit[4];
+                const int members = MirrorImages(mirror, source.column, source.row, orbit);
+                const MapCell* from = std::find_if(orbit, orbit + members, inPlace);
+                if (from == orbit + members) {
+                    continue;  // (cannot be: the cell is an image of one in the block)
+                }
+                const int oldHeight = map.HeightAt(c, r);
+                const int height =
+                    PaintedHeight(oldHeight, seaLevel, reduce, PaintTool::kSet,
+                                  block.levels[BlockIndex(from->column - column, from->row - row, block.rows)]);
+                if (height != oldHeight) {
+                    map.SetHeight(c, r, height);
+                    ++changed;
+                }
+            }
+        }
+    }
+    return changed;
 }
 
 int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level, bool reduce, Mirror mirror)
@@ -242,21 +275,58 @@ int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level,
     return changed;
 }
 
+namespace {
+
+bool Overlap(const CellRect& a, const CellRect& b)
+{
+    return a.column < b.column + b.columns && b.column < a.column + a.columns && a.row < b.row + b.rows &&
+           b.row < a.row + a.rows;
+}
+
+CellRect Around(const CellRect& a, const CellRect& b)
+{
+    const int left = std::min(a.column, b.column);
+    const int top = std::min(a.row, b.row);
+    const int right = std::max(a.column + a.columns, b.column + b.columns);
+    const int bottom = std::max(a.row + a.rows, b.row + b.rows);
+    return CellRect{left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
 int TurnCells(TerrainMap& map, const CellRect& rect, BlockTurn turn, bool reduce, Mirror mirror)
 {
     HeightGrid before;
     CopyHeights(map, before);
     RectImage images[4];
-    const int count = MirrorRects(mirror, OnMap(rect), images);
-    // Every block lifted before any is put back; the own one put back last.
-    LevelBlock blocks[4];
+    int count = MirrorRects(mirror, OnMap(rect), images);
     CellRect places[4];
     for (int i = 0; i < count; ++i) {
         places[i] = OnMap(images[i].rect);
+    }
+    // A rectangle that overlaps an image turns with it as one: the smallest
+    // rectangle round both, which is its own image under the mirror (the
+    // mirror's axes run through its middle), so turning it keeps a
+    // symmetric map symmetric. Merged until no two places overlap.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (int i = 0; i < count && !merged; ++i) {
+            for (int j = i + 1; j < count && !merged; ++j) {
+                if (Overlap(places[i], places[j])) {
+                    places[i] = Around(places[i], places[j]);
+                    places[j] = places[--count];
+                    merged = true;
+                }
+            }
+        }
+    }
+    // Every block lifted from the map as it was, then put back turned.
+    LevelBlock blocks[4];
+    for (int i = 0; i < count; ++i) {
         CopyLevels(map, places[i], reduce, blocks[i]);
         TurnBlock(blocks[i], turn);
     }
-    for (int i = count - 1; i >= 0; --i) {
+    for (int i = 0; i < count; ++i) {
         PutLevels(map, blocks[i], places[i].column, places[i].row, reduce);
     }
     return ChangedSince(map, before);

@@ -337,6 +337,39 @@ TEST(TerrainModelTest, TheGlbHoldsTheStlsSolidInMetresWithTheSea)
     const Glb dry = ReadGlb(GlbOf(FlatMap(3, 0), false, 1, 5));
     EXPECT_EQ(dry.json.find("\"sea\""), std::string::npos);
     EXPECT_EQ(dry.binary.size(), 8573u * 20 + 17142u * 6);
+
+    // Where the sea stands against the land: over a flat map at 31 under a
+    // sea level above every height, the sea covers it (a level over the
+    // highest, less the fiftieth); reduced at sea level 0, it lies just
+    // over level 0, as the 3D view draws it.
+    struct Sea {
+        int height;
+        int seaLevel;
+        bool reduce;
+        float seaHeight;  // metres: 2 mm of base, 0.5 mm a level (lift 5), less or more a fiftieth of one
+    };
+    const Sea seas[] = {
+        {31, 40, false, 0.01799F},  // 2 + 32 x 0.5 - 0.01 mm
+        {31, 255, false, 0.01799F},
+        {3, 0, true, 0.00201F},  // 2 + 0.01 mm
+        {31, 31, false, 0.01749F},
+    };
+    for (const Sea& test : seas) {
+        SCOPED_TRACE(::testing::Message() << "height " << test.height << " sea " << test.seaLevel
+                                          << (test.reduce ? " /r" : ""));
+        const Glb glb = ReadGlb(GlbOf(FlatMap(test.height, test.seaLevel), test.reduce, 1, 5));
+        ASSERT_NE(glb.json.find("\"sea\""), std::string::npos);
+        const std::size_t seaAt = 8573u * 20 + (17142u * 6 + 3) / 4 * 4;
+        ASSERT_GE(glb.binary.size(), seaAt + 48);
+        float top = 0;
+        for (std::size_t corner = 0; corner < 8573; ++corner) {
+            top = std::max(top, GlbPosition(glb, 0, corner)[1]);
+        }
+        for (std::size_t corner = 0; corner < 4; ++corner) {
+            EXPECT_EQ(GlbPosition(glb, seaAt, corner)[1], test.seaHeight);
+        }
+        EXPECT_EQ(GlbPosition(glb, seaAt, 0)[1] > top, test.seaLevel > test.height);
+    }
 }
 
 TEST(TerrainModelTest, TheGlbIsRefusedOutOfRangeAndMakesTheSameBytes)

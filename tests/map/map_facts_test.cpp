@@ -101,3 +101,26 @@ TEST(MapFactsTest, SymmetryIsToldForEachMirrorAndLandForEachSide)
         EXPECT_EQ(facts.largestIsland, 2);
     }
 }
+
+// The halves meet between columns 63 and 64 and between rows 31 and 32:
+// a cell on each side of each seam counts on its own side.
+TEST(MapFactsTest, TheCellsAtTheSeamsCountOnTheirOwnSide)
+{
+    struct Case {
+        std::pair<int, int> cell;
+        Mirror mirror;
+        std::array<int, 4> bySide;
+    };
+    const Case cases[] = {
+        {{63, 10}, Mirror::kX, {1, 0, 0, 0}},  {{64, 10}, Mirror::kX, {0, 1, 0, 0}},
+        {{10, 31}, Mirror::kY, {1, 0, 0, 0}},  {{10, 32}, Mirror::kY, {0, 1, 0, 0}},
+        {{63, 31}, Mirror::kXY, {1, 0, 0, 0}}, {{64, 31}, Mirror::kXY, {0, 1, 0, 0}},
+        {{63, 32}, Mirror::kXY, {0, 0, 1, 0}}, {{64, 32}, Mirror::kXY, {0, 0, 0, 1}},
+        {{64, 31}, Mirror::kCentre, {1, 0, 0, 0}}, {{63, 32}, Mirror::kCentre, {0, 1, 0, 0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::Message() << test.cell.first << ", " << test.cell.second << " mirror "
+                                          << static_cast<int>(test.mirror));
+        EXPECT_EQ(FactsOfBytes(SeaWith({{test.cell, 9}}), test.mirror).landBySide, test.bySide);
+    }
+}

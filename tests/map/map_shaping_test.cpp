@@ -607,9 +607,12 @@ TEST(MirroredBlockTest, SelectionEditsActOnEveryImageAndKeepTheMapSymmetric)
     }
 }
 
-// Where a rectangle overlaps its own image, its own result stands, and a
-// cell is raised once however many images hold it.
-TEST(MirroredBlockTest, ARectangleOverItsOwnImageKeepsItsOwnResult)
+// Where a rectangle overlaps its own image, a cell is raised once however
+// many images hold it; a turn acts on the smallest rectangle round the
+// rectangle and the images it overlaps, as one block; a block placed over
+// its own image keeps its levels on the side the mirror copies from, and
+// its images take them.
+TEST(MirroredBlockTest, ARectangleOverItsOwnImageActsAsOneSymmetricRegion)
 {
     const Bytes bytes = Patterned(0);
     TerrainMap map;
@@ -623,17 +626,54 @@ TEST(MirroredBlockTest, ARectangleOverItsOwnImageKeepsItsOwnResult)
             EXPECT_EQ(map.HeightAt(c, r), std::min(31, HeightIn(before, c, r) + (held ? 1 : 0))) << c << ", " << r;
         }
     }
-    // Turned over its own image, every block is lifted from the map as it
-    // was: flipped top to bottom, the cells of both are the map's flipped.
-    Take(map, bytes);
-    EXPECT_GT(TurnCells(map, CellRect{60, 10, 10, 4}, BlockTurn::kFlipTopBottom, false, Mirror::kX), 0);
-    for (int c = 58; c < 70; ++c) {
-        for (int r = 10; r < 14; ++r) {
-            EXPECT_EQ(map.HeightAt(c, r), HeightIn(before, c, 23 - r)) << c << ", " << r;
+    // Turns: the region, the rectangle's own place and its overlapping
+    // images together, turned where it stands; every other cell as it was.
+    struct Turn {
+        Mirror mirror;
+        CellRect rect;
+        BlockTurn turn;
+        CellRect region;  // columns and rows the turn moves, worked out by hand
+    };
+    const Turn turns[] = {
+        {Mirror::kX, {60, 10, 10, 4}, BlockTurn::kFlipLeftRight, {58, 10, 12, 4}},
+        {Mirror::kX, {60, 10, 10, 4}, BlockTurn::kFlipTopBottom, {58, 10, 12, 4}},
+        {Mirror::kY, {3, 28, 5, 10}, BlockTurn::kHalfTurn, {3, 26, 5, 12}},
+        {Mirror::kXY, {62, 30, 3, 6}, BlockTurn::kFlipLeftRight, {62, 28, 4, 8}},
+        {Mirror::kXY, {61, 5, 4, 3}, BlockTurn::kFlipTopBottom, {61, 5, 6, 3}},  // and its image at rows 56-58
+        {Mirror::kCentre, {60, 28, 10, 13}, BlockTurn::kHalfTurn, {58, 23, 12, 18}},
+        {Mirror::kCentre, {60, 28, 10, 13}, BlockTurn::kFlipLeftRight, {58, 23, 12, 18}},
+        {Mirror::kCentre, {0, 30, 128, 3}, BlockTurn::kFlipTopBottom, {0, 30, 128, 4}},
+    };
+    for (const Turn& test : turns) {
+        SCOPED_TRACE(::testing::Message() << NameOf(test.mirror) << " turn " << static_cast<int>(test.turn) << " at "
+                                          << test.rect.column << ", " << test.rect.row);
+        Take(map, bytes);
+        (void)TurnCells(map, test.rect, test.turn, false, test.mirror);
+        const CellRect box = test.region;
+        // The region's image under the mirror, where it is another place
+        // (kXY's rectangle above overlaps its image left and right only).
+        const bool twoRegions = test.mirror == Mirror::kXY && box.rows == 3;
+        for (int c = 0; c < 128; ++c) {
+            for (int r = 0; r < 64; ++r) {
+                const int top = twoRegions && r >= 32 ? 63 - (box.row + box.rows - 1) : box.row;
+                const bool inside = c >= box.column && c < box.column + box.columns && r >= top && r < top + box.rows;
+                const int left = box.column;
+                const int right = box.column + box.columns - 1;
+                const int bottom = top + box.rows - 1;
+                int fromColumn = c;
+                int fromRow = r;
+                if (inside && test.turn != BlockTurn::kFlipTopBottom) {
+                    fromColumn = left + right - c;
+                }
+                if (inside && test.turn != BlockTurn::kFlipLeftRight) {
+                    fromRow = top + bottom - r;
+                }
+                ASSERT_EQ(map.HeightAt(c, r), HeightIn(before, fromColumn, fromRow)) << c << ", " << r;
+            }
         }
     }
     // A block placed over its own image under kX: its own levels stand on
-    // its own place, its flipped copy on the rest of the image.
+    // the left half, and the right half takes their images.
     Take(map, bytes);
     LevelBlock block;
     block.columns = 6;
@@ -642,9 +682,72 @@ TEST(MirroredBlockTest, ARectangleOverItsOwnImageKeepsItsOwnResult)
         block.levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(20 + i);
     }
     EXPECT_GT(PlaceLevels(map, block, 62, 3, false, Mirror::kX), 0);  // columns 62-67; image 60-65
-    const int expected[] = {25, 24, 20, 21, 22, 23, 24, 25};        // columns 60 to 67
-    for (int c = 60; c < 68; ++c) {
-        EXPECT_EQ(map.HeightAt(c, 3), expected[c - 60]) << c;
+    const int expected[] = {25, 24, 20, 21, 21, 20, 24, 25};        // columns 60 to 67
+    for (int c = 58; c < 70; ++c) {
+        EXPECT_EQ(map.HeightAt(c, 3), c >= 60 && c < 68 ? expected[c - 60] : HeightIn(before, c, 3)) << c;
+    }
+    // Around the centre, a 2 x 3 block over the middle rows (63-64, 30-32;
+    // its image 63-64, 31-33): the top half keeps its levels, the bottom
+    // half takes their images.
+    Take(map, bytes);
+    block.columns = 2;
+    block.rows = 3;
+    for (int i = 0; i < 6; ++i) {
+        block.levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);  // column 63: 1 2 3, 64: 4 5 6
+    }
+    EXPECT_GT(PlaceLevels(map, block, 63, 30, false, Mirror::kCentre), 0);
+    const int column63[] = {1, 2, 5, 4};  // rows 30 to 33
+    const int column64[] = {4, 5, 2, 1};
+    for (int r = 28; r < 36; ++r) {
+        const bool placed = r >= 30 && r < 34;
+        EXPECT_EQ(map.HeightAt(63, r), placed ? column63[r - 30] : HeightIn(before, 63, r)) << r;
+        EXPECT_EQ(map.HeightAt(64, r), placed ? column64[r - 30] : HeightIn(before, 64, r)) << r;
+    }
+}
+
+// On a map symmetric under every mirror, every selection edit across an
+// axis, off its middle, keeps it symmetric, and counts the cells changed.
+TEST(MirroredBlockTest, EditsAcrossAnAxisKeepASymmetricMapSymmetric)
+{
+    TerrainSettings settings;
+    settings.seed = 77;
+    settings.mirror = Mirror::kXY;
+    std::vector<std::uint8_t> image(kMapImageSize);
+    ASSERT_GT(GenerateTerrain(settings, image.data()), 0);
+    LevelBlock block;
+    block.columns = 10;
+    block.rows = 7;
+    for (int i = 0; i < 70; ++i) {
+        block.levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 7) % 32);
+    }
+    const CellRect rects[] = {{60, 10, 10, 7}, {5, 28, 10, 7}, {58, 27, 10, 7}, {61, 30, 10, 7}, {125, 60, 10, 7}};
+    for (const Mirror mirror : kMirrors) {
+        for (const CellRect& rect : rects) {
+            for (int edit = 0; edit < 5; ++edit) {
+                for (const bool reduce : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << NameOf(mirror) << " edit " << edit << " at " << rect.column
+                                                      << ", " << rect.row << (reduce ? " reduced" : ""));
+                    TerrainMap map;
+                    ASSERT_EQ(map.Assign(image.data(), image.size()), MapResult::kOk);
+                    int changed = 0;
+                    switch (edit) {
+                    case 0: changed = TurnCells(map, rect, BlockTurn::kFlipLeftRight, reduce, mirror); break;
+                    case 1: changed = TurnCells(map, rect, BlockTurn::kFlipTopBottom, reduce, mirror); break;
+                    case 2: changed = TurnCells(map, rect, BlockTurn::kHalfTurn, reduce, mirror); break;
+                    case 3: changed = PlaceLevels(map, block, rect.column, rect.row, reduce, mirror); break;
+                    default: changed = PaintCells(map, rect, PaintTool::kRaise, 0, reduce, mirror); break;
+                    }
+                    int differ = 0;
+                    for (int c = 0; c < 128; ++c) {
+                        for (int r = 0; r < 64; ++r) {
+                            differ += map.HeightAt(c, r) != (image[MapBuilder::CellOffset(c, r)] & 31) ? 1 : 0;
+                        }
+                    }
+                    EXPECT_TRUE(Symmetric(map, mirror));
+                    EXPECT_EQ(changed, differ);
+                }
+            }
+        }
     }
 }
 
@@ -663,6 +766,18 @@ TEST(MirroredBlockTest, RaisedLevelsStayWithinTheScale)
     RaiseLevels(block, -1);
     RaiseLevels(block, -1);
     EXPECT_EQ(std::vector<int>(block.levels.begin(), block.levels.begin() + 5), (std::vector<int>{0, 29, 29, 6, 0}));
+    // Every cell of a narrow block and of a wide one, and none past them.
+    for (const auto& [columns, rows] : {std::pair{1, 3}, {3, 1}, {2, 5}}) {
+        SCOPED_TRACE(::testing::Message() << columns << " x " << rows);
+        block.columns = columns;
+        block.rows = rows;
+        block.levels = {};
+        RaiseLevels(block, 2);
+        const int cells = columns * rows;
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(block.levels[static_cast<std::size_t>(i)], i < cells ? 2 : 0) << i;
+        }
+    }
 }
 
 // Make symmetric copies the part a mirror copies from onto its images: the
