@@ -51,8 +51,9 @@ export function createAutosave(doc, notice, options = {}) {
   let failures = 0;       // writes failed since the last one that worked
   let retry = 0;          // the timer of the next try
   let tail = null;        // { id, blob }: what follows the open map in its file
-  let releaseLock = null;
-  let lockedId = null;
+  // The locks this tab holds or has asked for, by map id: a token each,
+  // given its release() once the lock is granted.
+  const mine = new Map();
   const idle = [];        // resolves of whenKept()
   let started = false;    // start() was called: the database may be opened
 
@@ -72,21 +73,54 @@ export function createAutosave(doc, notice, options = {}) {
       .map((name) => name.slice(LOCK.length)));
   }
 
-  // Holds the lock of the map now open, letting go of the last one's.
+  // Holds the lock of the map now open, and lets go of every other: each
+  // lock is asked for, granted and released by its map's id, so that a
+  // grant that comes late, after another map was opened, is let go of.
   function lock() {
-    if (lockedId === doc.id || !locks) {
+    if (!locks) {
       return;
     }
-    releaseLock?.();
-    lockedId = doc.id;
-    releaseLock = null;
-    locks.request(LOCK + doc.id, () => new Promise((release) => {
-      if (lockedId === doc.id) {
-        releaseLock = release;
-      } else {
-        release();  // another map was opened while the lock was on its way
+    for (const [id, token] of mine) {
+      if (!doc.open || id !== doc.id) {
+        mine.delete(id);
+        token.release?.();
       }
-    }));
+    }
+    if (doc.open && !mine.has(doc.id)) {
+      const id = doc.id;
+      const token = {};
+      mine.set(id, token);
+      locks.request(LOCK + id, () => new Promise((release) => {
+        if (mine.get(id) === token) {
+          token.release = release;
+        } else {
+          release();  // another map was opened while the lock was on its way
+        }
+      })).catch(() => mine.get(id) === token && mine.delete(id));
+    }
+  }
+
+  // Takes the lock of the map kept as `id` now, if no tab holds it: true
+  // when this tab has it (until another map than that one is open), false
+  // when another tab has it open.
+  function claim(id) {
+    if (!locks || mine.get(id)?.release) {
+      return Promise.resolve(true);
+    }
+    return new Promise((resolve) => {
+      const token = {};
+      locks.request(LOCK + id, { ifAvailable: true }, (granted) => {
+        if (granted === null) {
+          resolve(false);
+          return undefined;
+        }
+        return new Promise((release) => {
+          token.release = release;
+          mine.set(id, token);
+          resolve(true);
+        });
+      }).catch(() => resolve(false));
+    });
   }
 
   // Takes the open map as it is now, to be written in its turn. `left`:
@@ -217,6 +251,15 @@ export function createAutosave(doc, notice, options = {}) {
       }
       return;
     }
+    if (change === "stayed") {
+      // The map that was to take its place could not be opened: this one
+      // is open still, and kept as such.
+      lock();
+      if (changed || doc.dirty) {
+        take(false);
+      }
+      return;
+    }
     if (change === "opened") {
       lock();
       // What follows the map in its file is copied once, when it opens.
@@ -239,8 +282,12 @@ export function createAutosave(doc, notice, options = {}) {
     }
   });
 
-  // The database, or the reason it cannot be had.
+  // The database, opened again where the browser closed it (its data
+  // cleared, a newer page's upgrade), or the reason it cannot be had.
   async function opened() {
+    if (database?.closed) {
+      database = null;
+    }
     if (database !== null) {
       return database;
     }
@@ -252,6 +299,25 @@ export function createAutosave(doc, notice, options = {}) {
       throw new Error("the browser's store of maps cannot be opened");
     }
     return database;
+  }
+
+  // `work(database)` over the database, tried once more on a database
+  // opened again when the browser closed it in the meantime.
+  async function reading(work, fallback) {
+    for (let tries = 0; ; ++tries) {
+      const kept = await opened();
+      if (kept === null) {
+        return fallback;
+      }
+      try {
+        return await work(kept);
+      } catch (error) {
+        if (tries > 0 || !(kept.closed || error?.name === "InvalidStateError")) {
+          throw error;
+        }
+        kept.closed = true;
+      }
+    }
   }
 
   return {
@@ -282,24 +348,36 @@ export function createAutosave(doc, notice, options = {}) {
     // Unsaved maps left by tabs that are no longer open, newest first. A
     // store that cannot be read rejects, with the reason.
     async leftBehind() {
-      const kept = await opened();
-      return kept === null ? [] : toRestore(await kept.records(), await held());
+      const records = await reading((kept) => kept.records(), []);
+      return toRestore(records, await held());
     },
     // The maps kept, newest first.
     async recent() {
-      const kept = await opened();
-      return kept === null ? [] : recentMaps(await kept.records());
+      return recentMaps(await reading((kept) => kept.records(), []));
     },
     // Whether the map kept as `id` is open in some tab, this one's included.
     async heldByATab(id) {
       return (await held()).has(id);
     },
-    // Whether the map kept as `id` is open in another tab.
-    async openElsewhere(id) {
-      return id !== doc.id && (await held()).has(id);
+    claim,
+    file: (id) => reading((kept) => kept.file(id)),
+    handle: (id) => reading((kept) => kept.handle(id)),
+    // Lets go of the map kept as `id` unless a tab has it open (holding
+    // its lock while it is removed, so that no tab opens it meanwhile):
+    // whether it was removed.
+    async forget(id) {
+      const remove = () => reading((kept) => kept.remove(id));
+      if (!locks) {
+        await remove();
+        return true;
+      }
+      return locks.request(LOCK + id, { ifAvailable: true }, async (granted) => {
+        if (granted === null) {
+          return false;
+        }
+        await remove();
+        return true;
+      });
     },
-    file: async (id) => (await opened())?.file(id),
-    handle: async (id) => (await opened())?.handle(id),
-    forget: async (id) => (await opened())?.remove(id),
   };
 }

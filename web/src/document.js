@@ -5,6 +5,7 @@
 // subscribers (the map view, the 3D view, the status, the legend, the
 // controls, the keeping), which redraw or keep what they hold of it:
 //   "leaving"  another map is about to take this one's place
+//   "stayed"   ... and could not: this one stays open as it was
 //   "opened"   another map, with no undo steps
 //   "edited"   its cells or its sea level changed (a step, or a stroke as
 //              it goes)
@@ -20,8 +21,11 @@ function newId() {
 }
 
 export class MapDocument {
-  constructor(library) {
+  // `writable()`: whether the map may change now (the page's: an action
+  // that writes it runs).
+  constructor(library, writable = () => true) {
     this.library = library;
+    this.writable = writable;
     this.history = new History();
     this.open = false;
     this.name = "";
@@ -51,6 +55,14 @@ export class MapDocument {
     }
   }
 
+  // Every change of the map passes here: one asked for outside an action
+  // that writes the map is a fault of the page, never made.
+  guard() {
+    if (!this.writable()) {
+      throw new Error("the map changes only in an action that writes it");
+    }
+  }
+
   get dirty() {
     return this.open && this.history.dirty;
   }
@@ -77,8 +89,10 @@ export class MapDocument {
   // the browser's record of it ({ id, time, saved, handle }), when it is a
   // map the browser kept.
   load(bytes, name, kept = null) {
+    this.guard();
     this.leaving();
     if (!this.library.load(bytes)) {
+      this.stayed();
       return false;
     }
     this.opened(name, kept);
@@ -89,8 +103,10 @@ export class MapDocument {
   // The map made aside opens, unsaved; `line` (ZRDGEN's) is the status's
   // until the map changes.
   takeNewMap(name, line = null) {
+    this.guard();
     this.leaving();
     if (!this.library.takeNewMap()) {
+      this.stayed();
       return false;
     }
     this.opened(name, { saved: false }, line);
@@ -100,6 +116,12 @@ export class MapDocument {
   leaving() {
     if (this.open) {
       this.announce("leaving");
+    }
+  }
+
+  stayed() {
+    if (this.open) {
+      this.announce("stayed");
     }
   }
 
@@ -123,6 +145,7 @@ export class MapDocument {
   // changed nothing). `line`: an import's report, said until the next
   // change even when it changed nothing.
   change(act, line = null) {
+    this.guard();
     const before = this.library.heights();
     const result = act(this.library);
     const step = stepBetween(before, this.library.heights());
@@ -160,6 +183,7 @@ export class MapDocument {
   // bytes), or the fitted picture's: how many changed, or -1 (the
   // library's message says why; the map is as it was).
   importPicture(bytes, reduce) {
+    this.guard();
     const before = this.library.heights();
     if (this.library.importPicture(bytes, reduce) < 0) {
       return -1;
@@ -167,6 +191,7 @@ export class MapDocument {
     return this.importDone(before);
   }
   importFitted(stretch, reduce) {
+    this.guard();
     const before = this.library.heights();
     this.library.importFitted(stretch, reduce);
     return this.importDone(before);
@@ -183,6 +208,7 @@ export class MapDocument {
 
   // The sea level as one step of its own; the same value is none.
   setSeaLevel(seaLevel) {
+    this.guard();
     const before = this.library.seaLevel();
     if (seaLevel === before) {
       return;
@@ -198,6 +224,7 @@ export class MapDocument {
   // level, reduce }: strokes.js), drawn as it goes and one step when it
   // is finished; cancelled, the map is as it was before it.
   stroke(brush, paint) {
+    this.guard();
     const stroke = new Stroke(this.library, brush, paint, {
       painted: () => this.announce("edited"),
       finished: (step) => {
@@ -218,6 +245,7 @@ export class MapDocument {
   }
 
   undo() {
+    this.guard();
     if (this.open && this.history.canUndo && !this.stroking) {
       this.history.undo((step) => this.apply(step, 0));
       this.imported = null;
@@ -226,6 +254,7 @@ export class MapDocument {
   }
 
   redo() {
+    this.guard();
     if (this.open && this.history.canRedo && !this.stroking) {
       this.history.redo((step) => this.apply(step, 1));
       this.imported = null;

@@ -2,7 +2,7 @@
 // terrain picture, a model to print or one for viewers) with the same
 // values, named after the map, through the same download as Save picture.
 import { ask } from "./dialogs.js";
-import { download } from "./files.js";
+import { download, fileName } from "./files.js";
 import { showMessage } from "./view.js";
 
 const $ = (id) => document.getElementById(id);
@@ -16,8 +16,11 @@ function wholeIn(box, low, high) {
   return /^\d{1,3}$/.test(text) && Number(text) >= low && Number(text) <= high ? Number(text) : null;
 }
 
-// Shows the dialog over the open map; saves the file when asked to.
-export async function askExport({ library, doc, ui }) {
+// Shows the dialog over the open map; saves the file when asked to, in
+// the export's turn (after a stroke, a floating block placed first, as
+// Save map does), of the map the dialog was shown for.
+export async function askExport({ library, doc, ui, actions, settle }) {
+  const serial = doc.serial;
   const settings = library.exportSettings;
   last ??= { kind: "png", pictureScale: settings.pictureScale, modelScale: settings.modelScale, lift: settings.lift };
   const dialog = $("export-dialog");
@@ -73,13 +76,19 @@ export async function askExport({ library, doc, ui }) {
     const chosen = update();
     last = { ...values, kind: chosen.kind, [chosen.kind === "png" ? "pictureScale" : "modelScale"]: chosen.scale,
       lift: chosen.kind === "png" ? values.lift : chosen.lift };
-    const bytes = library.exportFile(chosen.kind, chosen);
-    if (bytes === null) {
-      showMessage(library.message());
-      return;
-    }
-    const dot = doc.name.lastIndexOf(".");
-    download(bytes, `${dot > 0 ? doc.name.slice(0, dot) : doc.name}.${chosen.kind}`);
+    await actions.run("export", () => {
+      if (doc.serial !== serial) {
+        showMessage("Nothing was exported: another map was opened.");
+        return;
+      }
+      settle?.();
+      const bytes = library.exportFile(chosen.kind, chosen);
+      if (bytes === null) {
+        showMessage(library.message());
+        return;
+      }
+      download(bytes, fileName(doc, chosen.kind));
+    });
   } finally {
     dialog.removeEventListener("input", update);
     dialog.removeEventListener("change", update);

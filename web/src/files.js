@@ -47,7 +47,8 @@ function sizeNotice({ library }, file) {
 
 // Opens `file` as the map, asking first when there are unsaved changes.
 // `kept`: the browser's record of it ({ id, time, saved, handle }), when
-// it is a map the browser kept; `kind`: the action ("open", or "restore").
+// it is a map the browser kept, or what gives it once the question is
+// answered; `kind`: the action ("open", or "restore").
 export function openMap(page, file, kept = null, kind = "open") {
   const { library, doc, actions } = page;
   if (file.size > library.maxMapSize) {
@@ -59,8 +60,9 @@ export function openMap(page, file, kept = null, kind = "open") {
     if (doc.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
       return;  // the map, its undo steps and the view stay as they are
     }
+    const record = typeof kept === "function" ? await kept() : kept;
     const bytes = await busyWhile(file, () => file.arrayBuffer());
-    if (!doc.load(new Uint8Array(bytes), file.name, kept)) {
+    if (!doc.load(new Uint8Array(bytes), file.name, record)) {
       showMessage(library.message());
       return;
     }
@@ -275,7 +277,12 @@ export async function saveMap({ doc, actions, settle }, as = false) {
   await written;
 }
 
-async function writeMap(doc, { bytes, state, serial, name, handle: kept }, as) {
+async function writeMap(doc, { bytes, state, serial, name: takenName, handle: taken }, as) {
+  // A save asked for while an earlier one of the same map was choosing
+  // its file writes to the file that one chose.
+  const same = doc.serial === serial;
+  const name = same ? doc.name : takenName;
+  const kept = same ? doc.handle : taken;
   if (!window.showSaveFilePicker) {
     await busyWhile({ size: bytes.length }, () => download(bytes, name));
     if (doc.serial === serial) {
@@ -322,12 +329,25 @@ async function writeMap(doc, { bytes, state, serial, name, handle: kept }, as) {
   }
 }
 
-export function savePicture({ library, doc, ui }) {
-  const bitmap = library.encodeBitmap(ui.reduce());
-  if (bitmap === null) {
-    showMessage(library.message());
-    return;
-  }
+// The name of a file made of the open map: its name with `extension`.
+export function fileName(doc, extension) {
   const dot = doc.name.lastIndexOf(".");
-  download(bitmap, `${dot > 0 ? doc.name.slice(0, dot) : doc.name}.bmp`);
+  return `${dot > 0 ? doc.name.slice(0, dot) : doc.name}.${extension}`;
+}
+
+// Save picture: the map as ZRDCONV's BMP, in its turn, a floating block
+// placed first (one step), as Save map does.
+export function savePicture({ library, doc, ui, actions, settle }) {
+  return actions.run("picture", () => {
+    if (!doc.open) {
+      return;
+    }
+    settle?.();
+    const bitmap = library.encodeBitmap(ui.reduce());
+    if (bitmap === null) {
+      showMessage(library.message());
+      return;
+    }
+    download(bitmap, fileName(doc, "bmp"));
+  });
 }

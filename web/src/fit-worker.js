@@ -13,7 +13,7 @@ function workerMain() {
   let library = null;
   self.onmessage = async ({ data: { id, file } }) => {
     try {
-      library ??= await createZrdEdit();  // eslint-disable-line no-undef
+      library ??= await createZrdEdit({ wasmBinary: await zrdeditBinary() });  // eslint-disable-line no-undef
       const reader = new FileReaderSync();
       let offset = 0;
       library.readPicture = (pointer, count) => {

@@ -27,11 +27,12 @@ import { createFactsView } from "./facts-view.js";
 import { createZoom } from "./zoom.js";
 
 const $ = (id) => document.getElementById(id);
-const library = createLibrary(await createZrdEdit());
+const library = createLibrary(await createZrdEdit({ wasmBinary: await zrdeditBinary() }));  // eslint-disable-line no-undef
 toolButtons($("tool"));
-const doc = new MapDocument(library);
-const ui = createUi();
 const actions = new Actions();
+// The map changes only in an action that writes it (actions.js).
+const doc = new MapDocument(library, () => actions.writing);
+const ui = createUi();
 const page = { library, doc, ui, actions };
 // Every change kept in the browser, within a second, and never mid-stroke.
 const autosave = createAutosave(doc, $("storage-notice"));
@@ -64,7 +65,7 @@ const controls = ["import-picture", "import-item", ...mapItems, "save-map", "sav
 const view = createView(doc, ui);
 createFactsView(doc, ui);
 // Height, Brush size, Sea level and the swatches (options.js).
-const { setLevel, setBrushSize } = attachOptions({ doc, ui, library, view });
+const { setLevel, setBrushSize } = attachOptions({ doc, ui, library, view, actions });
 // The zoom as a percentage: 100% is one screen pixel a cell.
 const zoom = createZoom(canvas, $("drop-zone"), () => {
   $("zoom-percent").textContent = `${Math.round(zoom.cell * 100)}%`;
@@ -124,7 +125,7 @@ const shaping = selectionCommands({
   doc, ui,
   clipboard: { copy: library.copy, floatCopy: library.floatCopy, turnFloating: library.turnFloating,
     raiseFloating: library.raiseFloating },
-  idle: () => doc.open && !actions.busy,
+  actions,
   topLeft: () => zoom.topLeftCell(),
   drawn: () => view.draw(),
 });
@@ -132,20 +133,20 @@ page.settle = () => shaping.settle();
 const commands = {
   ...shaping,
   floats: () => ui.floating !== null,
-  // Undo and redo wait for the action that runs (a stroke) to end: no step
+  // Undo and redo do nothing while another action (a stroke) runs: no step
   // is undone in the middle of one.
-  undo() {
-    if (!actions.busy && doc.history.canUndo) {
+  undo: () => actions.now("edit", () => {
+    if (doc.history.canUndo) {
       doc.undo();
       showMessage("");
     }
-  },
-  redo() {
-    if (!actions.busy && doc.history.canRedo) {
+  }),
+  redo: () => actions.now("edit", () => {
+    if (doc.history.canRedo) {
       doc.redo();
       showMessage("");
     }
-  },
+  }),
   async showShortcuts() {
     await ask($("shortcuts-dialog"));
   },
@@ -160,10 +161,10 @@ const commands = {
   // Paints at the cursor once the keys have shown it, and never while
   // another action (a stroke, a pan) runs: one step.
   paintAtCursor() {
-    if (!doc.open || !ui.cursorShown || actions.busy || ui.floating) {
+    if (!doc.open || !ui.cursorShown || ui.floating) {
       return;
     }
-    ui.tool().start(toolContext(), ui.cursor)?.finish();
+    actions.now("edit", () => ui.tool().start(toolContext(), ui.cursor)?.finish());
   },
   // Enter places a floating block, or paints at the cursor.
   enter() {
@@ -227,7 +228,7 @@ attachRouter({
         if (contains(ui.floating, cell)) {
           return new MoveDrag(ui, cell);
         }
-        shaping.place();
+        shaping.settle();  // (in the stroke's action, which writes the map)
         return null;
       }
       return (alt ? toolById("pick") : ui.tool()).start(toolContext(), cell);
@@ -348,7 +349,7 @@ $("new-map").addEventListener("click", () => {
     return opened;
   }).catch(reportFailure);
 });
-$("save-picture").addEventListener("click", () => savePicture(page));
+$("save-picture").addEventListener("click", () => savePicture(page).catch(reportFailure));
 $("export-item").addEventListener("click", () => askExport(page).catch(reportFailure));
 $("undo").addEventListener("click", () => commands.undo());
 $("redo").addEventListener("click", () => commands.redo());

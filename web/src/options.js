@@ -4,10 +4,11 @@
 // take only valid values, each showing an invalid one as such; the
 // swatches of the legend and of the picker set Height.
 import { MAX_BRUSH, MAX_HEIGHT, MAX_SEA_LEVEL, MIN_BRUSH } from "./library.js";
+import { showMessage } from "./view.js";
 
 const $ = (id) => document.getElementById(id);
 
-export function attachOptions({ doc, ui, library, view }) {
+export function attachOptions({ doc, ui, library, view, actions }) {
   const heightBox = $("height");
   const brushBox = $("brush-size");
   const slider = $("brush-slider");
@@ -69,17 +70,55 @@ export function attachOptions({ doc, ui, library, view }) {
   });
 
   // Sea level takes whole numbers from 0 to the byte's highest; a valid one,
-  // once entered, is one undo step. An invalid one is shown so, and its hint
-  // says what it takes, as Height's does.
+  // once entered, is one undo step, made in its turn (after a stroke, or
+  // an open under way). An invalid one is shown so, and its hint says what
+  // it takes, as Height's does. A value typed belongs to the map it was
+  // typed for: when another map opens, the box shows that map's sea level
+  // and the value typed is dropped.
   const seaText = () => seaBox.value.trim();
   const validSea = () => /^\d{1,3}$/.test(seaText()) && Number(seaText()) <= MAX_SEA_LEVEL;
-  seaBox.addEventListener("input", () => seaBox.setAttribute("aria-invalid", String(!validSea())));
+  let typedFor = null;  // the serial of the map a value is being typed for
+  function showSea() {
+    if (doc.open) {
+      seaBox.value = String(library.seaLevel());
+    }
+    seaBox.setAttribute("aria-invalid", "false");
+  }
+  seaBox.addEventListener("input", () => {
+    typedFor ??= doc.serial;
+    seaBox.setAttribute("aria-invalid", String(!validSea()));
+  });
   seaBox.addEventListener("change", () => {
-    if (validSea() && doc.open) {
-      doc.setSeaLevel(Number(seaText()));
+    const serial = typedFor;
+    typedFor = null;
+    if (!validSea() || serial === null) {
+      return;
+    }
+    const seaLevel = Number(seaText());
+    actions.run("sea", () => {
+      if (!doc.open || doc.serial !== serial) {
+        showMessage("The sea level was not changed: another map was opened.");
+        showSea();
+        return;
+      }
+      doc.setSeaLevel(seaLevel);
+      showSea();
+    });
+  });
+  seaBox.addEventListener("blur", () => {
+    if (typedFor !== null || !validSea()) {
+      typedFor = null;
+      showSea();
     }
   });
-  seaBox.addEventListener("blur", () => view.draw());
+  doc.subscribe((change) => {
+    if (change === "opened") {
+      typedFor = null;
+    }
+    if (typedFor === null) {
+      showSea();
+    }
+  });
 
   // Brush size takes the library's sizes only (odd, 1 to 31); painting goes
   // on with the last valid one, as for Height. The slider moves by the

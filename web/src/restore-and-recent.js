@@ -56,25 +56,36 @@ async function entry({ library, ui }, autosave, record, actions, state = "") {
 // Opens the map kept as `record`, asking first over unsaved changes, with
 // the file it saves to in place where it has one. A map open in another
 // tab opens here as a copy of its own (under a new id, saved nowhere yet).
+// Whether it is open elsewhere is known only in the open's turn, once any
+// question is answered: this tab then takes its lock at once, or finds
+// another tab has it.
 async function openKept(page, autosave, record) {
   const file = await autosave.file(record.id);
   if (!file) {
     showMessage(`${record.name} is no longer kept by this browser.`);
     return;
   }
-  const elsewhere = await autosave.openElsewhere(record.id);
-  const handle = elsewhere ? null : (await autosave.handle(record.id)) ?? null;
-  await openMap(page, new File([file], record.name),
-    { id: elsewhere ? undefined : record.id, time: record.time, saved: record.saved && !elsewhere, handle }, "restore");
+  await openMap(page, new File([file], record.name), async () => {
+    const mine = await autosave.claim(record.id);
+    const handle = mine ? (await autosave.handle(record.id)) ?? null : null;
+    return { id: mine ? record.id : undefined, time: record.time, saved: record.saved && mine, handle };
+  }, "restore");
 }
 
 // Lets go of a kept map, taking its item out of the list; says so when
-// the browser would not.
-async function forgetItem(autosave, record, item) {
+// the browser would not, or when a tab has opened it since the list was
+// made (then its button is disabled).
+async function forgetItem(autosave, record, item, button) {
+  let removed;
   try {
-    await autosave.forget(record.id);
+    removed = await autosave.forget(record.id);
   } catch (error) {
     showMessage(`${record.name} could not be removed: ${error?.message || error}`);
+    return false;
+  }
+  if (!removed) {
+    button.disabled = true;
+    showMessage(`${record.name} is open in a tab: it stays kept.`);
     return false;
   }
   item.remove();
@@ -108,7 +119,7 @@ export async function offerRestore(page, autosave, looked) {
       dialog.close("restore");
     }),
     button("Discard", `Discard ${record.name}`, async (event) => {
-      await forgetItem(autosave, record, event.target.closest("li"));
+      await forgetItem(autosave, record, event.target.closest("li"), event.target);
       if (list.children.length === 0) {
         dialog.close("");
       }
@@ -144,7 +155,7 @@ export async function showRecent(page, autosave) {
     });
     choose.disabled = open;
     const remove = button("Remove", `Remove ${record.name}`, async (event) => {
-      await forgetItem(autosave, record, event.target.closest("li"));
+      await forgetItem(autosave, record, event.target.closest("li"), event.target);
       $("recent-empty").hidden = list.children.length > 0;
     });
     remove.disabled = held;

@@ -6,11 +6,12 @@
 // Pointers on the map: the main button starts the current tool (Alt: Pick)
 // at the cell under it; the middle button, or the main one with Space held,
 // pans; a second finger turns a stroke into a pinch that zooms and pans;
-// Ctrl+wheel zooms at the pointer. Every pointer that acts is held
-// (pointer capture), so that its release is seen wherever it happens.
+// Ctrl+wheel zooms at the pointer. Every pointer that acts lives one life
+// (pointer-life.js): held, and ended the same way whatever ends it.
 // Pointers on the 3D view orbit (one) and zoom (two, or the wheel).
 import { COLUMNS, ROWS } from "./library.js";
 import { SHORTCUTS, primary } from "./shortcuts.js";
+import { followPointer, keeps } from "./pointer-life.js";
 import { toolOfKey } from "./tools.js";
 
 // The cell under a pointer event, or null off the map.
@@ -28,166 +29,151 @@ function typing(target) {
     target instanceof HTMLTextAreaElement;
 }
 
-function hold(element, pointerId) {
-  try {
-    element.setPointerCapture(pointerId);
-  } catch {
-    // The pointer is already gone (lifted as it came down): nothing to hold.
-  }
-}
-
 const dialogOpen = () => document.querySelector("dialog[open]") !== null;
 
 // `painting`: open() whether a map is open; start(cell, alt) starts the
-// tool there, returning its stroke (or drag) or null, which goes on with
-// paintTo(cell, shift) and lift(), and ends with finish() or cancel().
-// `point(cell)`
-// shows the cell pointed at (null for none). `commands` run the keys.
-// `orbit(yaw, pitch)` and `zoomRelief(factor)` move the 3D view's camera.
-export function attachRouter({ map, frame, relief, actions, zoom, painting, point, commands, orbit, zoomRelief }) {
+// tool there (in the stroke's action), returning its stroke (or drag) or
+// null, which goes on with paintTo(cell, shift) and lift(), and ends with
+// finish() or cancel(). `point(cell)` shows the cell pointed at (null for
+// none). `commands` run the keys. `orbit(yaw, pitch)` and
+// `zoomRelief(factor)` move the 3D view's camera. `window`: where the focus
+// is lost (pointer-life.js).
+export function attachRouter({ map, frame, relief, actions, zoom, painting, point, commands, orbit, zoomRelief,
+  window = globalThis }) {
   let spaceHeld = false;
   let spacePanned = false;     // Space, held this time, served to pan
-  const down = new Set();      // the pointers on the map now
-  let stroke = null;
-  let strokePointer = null;
-  let drag = null;             // { x, y, pointer } of a pan
+  let held = null;             // { kind, owner, life } of the stroke or pan on the map
   const touches = new Map();   // pointerId -> { x, y } of the fingers down
-  let pinch = null;            // { distance, cell, x, y } since two fingers came down
+  let pinch = null;            // { lives, distance, cell, x, y } since two fingers came down
+  const follow = (element, pointerId, handlers) => followPointer(element, pointerId, handlers, window);
 
-  function endStroke(keep) {
-    const ended = stroke;
-    actions.end("stroke", strokePointer);
-    stroke = null;
-    strokePointer = null;
-    if (ended) {
-      if (keep) {
-        ended.finish();
-      } else {
-        ended.cancel();
+  // Two fingers pinch: they zoom and pan until either is lifted.
+  function startPinch() {
+    const [[first, a], [second, b]] = [...touches];
+    pinch = { distance: Math.hypot(a.x - b.x, a.y - b.y) || 1, cell: zoom.cell, x: (a.x + b.x) / 2,
+      y: (a.y + b.y) / 2, lives: [] };
+    const move = (event) => {
+      touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      const [p, q] = [...touches.values()];
+      const x = (p.x + q.x) / 2;
+      const y = (p.y + q.y) / 2;
+      zoom.panBy(x - pinch.x, y - pinch.y);
+      pinch.x = x;
+      pinch.y = y;
+      zoom.zoomTo(pinch.cell * Math.hypot(p.x - q.x, p.y - q.y) / pinch.distance, x, y);
+    };
+    const end = () => {
+      if (!pinch) {
+        return;  // (the other finger's life, ended with it)
       }
-    }
+      const lives = pinch.lives;
+      pinch = null;
+      touches.clear();
+      lives.forEach((life) => life.end());
+      actions.end("pinch", "touch");
+    };
+    pinch.lives = [first, second].map((id) => follow(map, id, { move, end }));
   }
 
   map.addEventListener("pointerdown", (event) => {
-    down.add(event.pointerId);
     if (event.pointerType === "touch") {
       touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
     }
-    if (down.size > 1) {
+    if (pinch) {
+      return;
+    }
+    if (held || touches.size > 1) {
       // A second finger (or pen, or mouse): the stroke is not meant; two
       // fingers pinch.
-      if (stroke) {
-        endStroke(false);
-      }
+      const running = held;
       if (touches.size === 2 && actions.begin("pinch", "touch")) {
-        const [a, b] = [...touches.values()];
-        pinch = { distance: Math.hypot(a.x - b.x, a.y - b.y) || 1, cell: zoom.cell, x: (a.x + b.x) / 2,
-          y: (a.y + b.y) / 2 };
+        running?.life.end("taken");
+        startPinch();
+      } else {
+        running?.life.end("taken");
       }
       return;
     }
     if (!painting.open()) {
       return;
     }
+    const id = event.pointerId;
     if (event.button === 1 || (event.button === 0 && spaceHeld)) {
-      if (actions.begin("pan", event.pointerId)) {
+      if (actions.begin("pan", id)) {
         event.preventDefault();
         spacePanned = spaceHeld;
-        drag = { x: event.clientX, y: event.clientY, pointer: event.pointerId };
-        hold(map, event.pointerId);
+        let last = { x: event.clientX, y: event.clientY };
+        held = { kind: "pan", owner: id };
+        held.life = follow(map, id, {
+          move(moved) {
+            zoom.panBy(moved.clientX - last.x, moved.clientY - last.y);
+            last = { x: moved.clientX, y: moved.clientY };
+          },
+          end(how) {
+            held = null;
+            if (how !== "taken") {
+              touches.delete(id);
+            }
+            actions.end("pan", id);
+          },
+        });
         // The map takes the focus, so that letting Space go presses no
         // button that had it.
         map.focus({ preventScroll: true });
       }
       return;
     }
-    if (event.button !== 0 || actions.busy) {
-      return;  // only the main button paints, and only when nothing else runs
-    }
     const cell = cellAt(map, event);
-    if (!cell) {
+    // Only the main button paints, and only when nothing else runs.
+    if (event.button !== 0 || !cell || !actions.begin("stroke", id)) {
       return;
     }
-    const started = painting.start(cell, event.altKey);
-    if (started) {
-      actions.begin("stroke", event.pointerId);
-      stroke = started;
-      strokePointer = event.pointerId;
-      hold(map, event.pointerId);
-    }
+    const stroke = painting.start(cell, event.altKey);
     point(cell);
-  });
-
-  map.addEventListener("pointermove", (event) => {
-    if (touches.has(event.pointerId)) {
-      touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
-    }
-    if (pinch) {
-      if (touches.size === 2) {
-        const [a, b] = [...touches.values()];
-        const x = (a.x + b.x) / 2;
-        const y = (a.y + b.y) / 2;
-        zoom.panBy(x - pinch.x, y - pinch.y);
-        pinch.x = x;
-        pinch.y = y;
-        zoom.zoomTo(pinch.cell * Math.hypot(a.x - b.x, a.y - b.y) / pinch.distance, x, y);
-      }
+    if (!stroke) {
+      actions.end("stroke", id);  // a one-click tool, done
       return;
     }
-    if (drag && drag.pointer === event.pointerId) {
-      zoom.panBy(event.clientX - drag.x, event.clientY - drag.y);
-      drag = { x: event.clientX, y: event.clientY, pointer: event.pointerId };
-    }
-    const cell = cellAt(map, event);
-    // A move with no button held: the release was missed (it happened
-    // where the page could not see it), and the stroke is over.
-    if (stroke !== null && event.pointerId === strokePointer && event.buttons === 0) {
-      endStroke(true);
-    }
-    const strokeMoves = stroke !== null && event.pointerId === strokePointer;
-    if (strokeMoves) {
-      if (cell) {
-        stroke.paintTo(cell, event.shiftKey);
-      } else {
-        stroke.lift();
-      }
-    }
-    // A finger shows where it is only while it paints.
-    if (painting.open() && (event.pointerType !== "touch" || strokeMoves)) {
-      point(cell);
-    }
+    held = { kind: "stroke", owner: id };
+    held.life = follow(map, id, {
+      move(moved) {
+        const at = cellAt(map, moved);
+        if (at) {
+          stroke.paintTo(at, moved.shiftKey);
+        } else {
+          stroke.lift();
+        }
+      },
+      end(how) {
+        held = null;
+        if (how !== "taken") {
+          touches.delete(id);  // (a pinch that takes over goes on with this finger)
+        }
+        if (keeps(how)) {
+          stroke.finish();
+        } else {
+          stroke.cancel();
+        }
+        actions.end("stroke", id);
+        if (event.pointerType === "touch") {
+          point(null);
+        }
+      },
+    });
   });
 
-  const release = (event, keep) => {
-    down.delete(event.pointerId);
-    touches.delete(event.pointerId);
-    if (pinch && touches.size < 2) {
-      pinch = null;
-      actions.end("pinch", "touch");
-    }
-    if (drag && drag.pointer === event.pointerId) {
-      drag = null;
-      actions.end("pan", event.pointerId);
-    }
-    if (event.pointerId === strokePointer) {
-      endStroke(keep);
-      if (event.pointerType === "touch") {
-        point(null);
-      }
-    }
-  };
-  map.addEventListener("pointerup", (event) => release(event, true));
-  // The browser took the pointer over: the stroke is not finished.
-  map.addEventListener("pointercancel", (event) => release(event, false));
-  // A pan or a stroke whose pointer is let go of is over, wherever the
-  // pointer is.
-  map.addEventListener("lostpointercapture", (event) => {
-    if ((drag && drag.pointer === event.pointerId) || event.pointerId === strokePointer) {
-      release(event, true);
+  // Where the pointer is: a finger shows it only while it paints.
+  map.addEventListener("pointermove", (event) => {
+    if (painting.open() && !pinch &&
+      (event.pointerType !== "touch" || (held?.kind === "stroke" && held.owner === event.pointerId))) {
+      point(cellAt(map, event));
     }
   });
+  for (const type of ["pointerup", "pointercancel"]) {
+    map.addEventListener(type, (event) => touches.delete(event.pointerId));
+  }
   map.addEventListener("pointerleave", (event) => {
-    if (event.pointerId !== strokePointer) {
+    if (held?.owner !== event.pointerId) {
       point(null);
     }
   });
@@ -199,40 +185,38 @@ export function attachRouter({ map, frame, relief, actions, zoom, painting, poin
   }, { passive: false });
 
   // The 3D view: dragging orbits, two pointers pinch to zoom, the wheel
-  // zooms; all of it one orbit action.
+  // zooms; all of it one orbit action, over once no pointer is left.
   const orbiting = new Map();  // pointerId -> [x, y]
   relief.addEventListener("pointerdown", (event) => {
-    if (orbiting.size === 0 && !actions.begin("orbit", "relief")) {
+    const id = event.pointerId;
+    if (orbiting.has(id) || orbiting.size >= 2 || (orbiting.size === 0 && !actions.begin("orbit", "relief"))) {
       return;
     }
-    hold(relief, event.pointerId);
-    orbiting.set(event.pointerId, [event.clientX, event.clientY]);
-  });
-  relief.addEventListener("pointermove", (event) => {
-    const last = orbiting.get(event.pointerId);
-    if (!last) {
-      return;
-    }
-    const now = [event.clientX, event.clientY];
-    if (orbiting.size === 1) {
-      orbit(-(now[0] - last[0]) * 0.01, (now[1] - last[1]) * 0.01);
-    } else if (orbiting.size === 2) {
-      const [other] = [...orbiting].filter(([id]) => id !== event.pointerId).map(([, place]) => place);
-      const before = Math.hypot(last[0] - other[0], last[1] - other[1]);
-      const after = Math.hypot(now[0] - other[0], now[1] - other[1]);
-      if (before > 0 && after > 0) {
-        zoomRelief(before / after);
-      }
-    }
-    orbiting.set(event.pointerId, now);
-  });
-  for (const type of ["pointerup", "pointercancel"]) {
-    relief.addEventListener(type, (event) => {
-      if (orbiting.delete(event.pointerId) && orbiting.size === 0) {
-        actions.end("orbit", "relief");
-      }
+    orbiting.set(id, [event.clientX, event.clientY]);
+    follow(relief, id, {
+      move(moved) {
+        const last = orbiting.get(id);
+        const now = [moved.clientX, moved.clientY];
+        if (orbiting.size === 1) {
+          orbit(-(now[0] - last[0]) * 0.01, (now[1] - last[1]) * 0.01);
+        } else {
+          const [other] = [...orbiting].filter(([key]) => key !== id).map(([, place]) => place);
+          const before = Math.hypot(last[0] - other[0], last[1] - other[1]);
+          const after = Math.hypot(now[0] - other[0], now[1] - other[1]);
+          if (before > 0 && after > 0) {
+            zoomRelief(before / after);
+          }
+        }
+        orbiting.set(id, now);
+      },
+      end() {
+        orbiting.delete(id);
+        if (orbiting.size === 0) {
+          actions.end("orbit", "relief");
+        }
+      },
     });
-  }
+  });
   relief.addEventListener("wheel", (event) => {
     event.preventDefault();
     zoomRelief(Math.exp(event.deltaY * 0.001));

@@ -95,11 +95,14 @@ export class MoveDrag {
   }
 }
 
-// The commands of the selection's keys and buttons. `clipboard`: the
-// library's copy and floating block ({ copy, floatCopy, turnFloating });
-// `idle()`: no other action runs and a map is open; `topLeft()`: the top
-// left cell in view; `drawn()`: draws the map at once.
-export function selectionCommands({ doc, clipboard, ui, idle, topLeft, drawn }) {
+// The commands of the selection's keys and buttons, each an action of its
+// own (actions.js), refused while another runs: "edit" where it may change
+// the map, "select" where it changes only the selection or the floating
+// block. `clipboard`: the
+// library's copy and floating block ({ copy, floatCopy, turnFloating,
+// raiseFloating }); `actions`: the queue; `topLeft()`: the top left cell
+// in view; `drawn()`: draws the map at once. Each returns whether it ran.
+export function selectionCommands({ doc, clipboard, ui, actions, topLeft, drawn }) {
   const reduce = () => ui.reduce();
   // Under a mirror every edit acts on the images too (the library's rule).
   const mirror = () => ui.brush().mirror;
@@ -112,63 +115,59 @@ export function selectionCommands({ doc, clipboard, ui, idle, topLeft, drawn }) 
     measure("zrdedit-block", start);
   }
   const target = () => ui.selection ?? wholeMap();
+  // `work` as an action of `kind`, at once when no other action runs and
+  // a map is open: whether it ran.
+  const command = (kind, work) => (...args) => doc.open && actions.now(kind, () => work(...args));
+  // A change of the floating block (the library's, not the map's).
+  function floatingChange(act) {
+    const start = performance.now();
+    act();
+    ui.announce("selection");
+    measure("zrdedit-block", start);
+  }
 
   const commands = {
-    selectAll() {
-      if (idle()) {
-        ui.select(wholeMap());
-      }
-    },
+    selectAll: command("select", () => ui.select(wholeMap())),
     // Escape: the floating block is cancelled, or else the selection dropped.
-    escape() {
-      if (!idle()) {
-        return;
-      }
+    escape: command("select", () => {
       if (ui.floating) {
         ui.float(null);
       } else {
         ui.select(null);
       }
-    },
-    copy() {
-      if (idle() && ui.selection) {
+    }),
+    copy: command("select", () => {
+      if (ui.selection) {
         clipboard.copy(ui.selection, reduce());
       }
-    },
+    }),
     // Copies, then sets the cells to level 0 of the view.
-    cut() {
-      if (idle() && ui.selection && clipboard.copy(ui.selection, reduce())) {
+    cut: command("edit", () => {
+      if (ui.selection && clipboard.copy(ui.selection, reduce())) {
         change(() => doc.paintCells(ui.selection, PAINT.set, 0, reduce(), mirror()));
       }
-    },
+    }),
     // Delete: the selected cells as Set paints them with Height.
-    setToHeight() {
-      if (idle() && ui.selection) {
+    setToHeight: command("edit", () => {
+      if (ui.selection) {
         change(() => doc.paintCells(ui.selection, PAINT.set, ui.level, reduce(), mirror()));
       }
-    },
+    }),
     // The copy floats at the selection, or at the top left cell in view. A
     // block floating already is placed first.
-    paste() {
-      if (!idle()) {
-        return;
-      }
-      commands.place();
+    paste: command("edit", () => {
+      commands.settle();
       const size = clipboard.floatCopy();
       if (size) {
         const [column, row] = ui.selection ? [ui.selection.column, ui.selection.row] : topLeft();
         ui.float({ column, row, ...size });
       }
-    },
+    }),
     // The floating block's levels go into the map, as one step; it becomes
     // the selection (its part on the map).
-    place() {
-      if (idle()) {
-        commands.settle();
-      }
-    },
-    // The same in the turn of an action (a save, so that what is saved is
-    // what is shown).
+    place: command("edit", () => commands.settle()),
+    // The same within an action that writes the map (a save, so that what
+    // is saved is what is shown).
     settle() {
       const block = ui.floating;
       if (!block || !doc.open) {
@@ -179,47 +178,35 @@ export function selectionCommands({ doc, clipboard, ui, idle, topLeft, drawn }) 
       change(() => doc.placeFloating(block, reduce(), mirror()));
       ui.announce("selection");
     },
-    moveFloating(columns, rows) {
-      if (idle() && ui.floating) {
+    moveFloating: command("select", (columns, rows) => {
+      if (ui.floating) {
         ui.float(moved(ui.floating, columns, rows));
       }
-    },
+    }),
     // A flip or the half turn (TURNS) of the floating block, the selection
     // or the whole map.
-    turn(turn) {
-      if (!idle()) {
-        return;
-      }
+    turn: command("edit", (turn) => {
       if (ui.floating) {
-        const start = performance.now();
-        clipboard.turnFloating(turn);
-        ui.announce("selection");
-        measure("zrdedit-block", start);
+        floatingChange(() => clipboard.turnFloating(turn));
       } else {
         change(() => doc.turnCells(target(), turn, reduce(), mirror()));
       }
-    },
+    }),
     // Raise by one (1) or Lower by one (-1), the floating block, the
     // selection or the whole map.
-    raise(by) {
-      if (!idle()) {
-        return;
-      }
+    raise: command("edit", (by) => {
       if (ui.floating) {
-        const start = performance.now();
-        clipboard.raiseFloating(by);
-        ui.announce("selection");
-        measure("zrdedit-block", start);
+        floatingChange(() => clipboard.raiseFloating(by));
       } else {
         change(() => doc.paintCells(target(), by > 0 ? PAINT.raise : PAINT.lower, 0, reduce(), mirror()));
       }
-    },
+    }),
     // The part a mirror copies from, copied onto its images: one step.
-    makeSymmetric() {
-      if (idle() && mirror() !== MIRRORS.none) {
+    makeSymmetric: command("edit", () => {
+      if (mirror() !== MIRRORS.none) {
         change(() => doc.makeSymmetric(mirror()));
       }
-    },
+    }),
   };
   return commands;
 }

@@ -4,9 +4,12 @@
 // each of the three is a sheet over the map that its button opens: a
 // dialog (not modal: the map above it still paints) that takes the focus,
 // and that Escape, its Close button or its own button close, giving the
-// focus back to the button. One sheet is open at a time.
+// focus back to the button. One sheet is open at a time. A phone held
+// upright with room under the map shows the panel there instead, opened
+// and closed by its button as on a desktop.
 
 export const NARROW = "(max-width: 37.49rem)";
+export const INLINE = `${NARROW} and (orientation: portrait) and (min-height: 30rem)`;
 
 const FOCUSABLE = "input:not(:disabled), button:not(:disabled), [tabindex='0']";
 
@@ -15,7 +18,10 @@ const FOCUSABLE = "input:not(:disabled), button:not(:disabled), [tabindex='0']";
 // opening and closing.
 export function attachSheets(pairs, panel, changed) {
   const narrow = matchMedia(NARROW);
-  let panelWanted = true;  // the panel's state on a desktop
+  const inline = matchMedia(INLINE);
+  let panelWanted = true;  // the panel's state where it is no sheet
+  // Whether `sheet` is a sheet over the map now (else a part of the window).
+  const asSheet = (sheet) => narrow.matches && !(sheet === panel && inline.matches);
 
   const isOpen = (sheet) => sheet.classList.contains("open");
   const buttonOf = (sheet) => pairs.find(([, candidate]) => candidate === sheet)[0];
@@ -29,7 +35,7 @@ export function attachSheets(pairs, panel, changed) {
   // landmark of its own, and the others are groups of the bars.
   function roles() {
     for (const [, sheet] of pairs) {
-      if (narrow.matches) {
+      if (asSheet(sheet)) {
         sheet.setAttribute("role", "dialog");
       } else if (sheet === panel) {
         sheet.setAttribute("role", "complementary");
@@ -51,15 +57,15 @@ export function attachSheets(pairs, panel, changed) {
   }
 
   function open(sheet) {
-    if (narrow.matches) {
+    if (asSheet(sheet)) {
       for (const [, other] of pairs) {
-        if (other !== sheet) {
+        if (other !== sheet && asSheet(other)) {
           close(other, false);
         }
       }
     }
     set(sheet, true);
-    if (narrow.matches) {
+    if (asSheet(sheet)) {
       [...sheet.querySelectorAll(FOCUSABLE)].find((element) => element.getClientRects().length > 0)?.focus();
     }
     changed();
@@ -68,22 +74,22 @@ export function attachSheets(pairs, panel, changed) {
   for (const [button, sheet] of pairs) {
     button.addEventListener("click", () => {
       if (isOpen(sheet)) {
-        close(sheet, narrow.matches);
+        close(sheet, asSheet(sheet));
       } else {
         open(sheet);
       }
-      if (sheet === panel && !narrow.matches) {
+      if (sheet === panel && !asSheet(sheet)) {
         panelWanted = isOpen(sheet);
       }
     });
     sheet.querySelector(".sheet-close")?.addEventListener("click", () => {
       close(sheet, true);
-      if (sheet === panel && !narrow.matches) {
+      if (sheet === panel && !asSheet(sheet)) {
         panelWanted = false;
       }
     });
     sheet.addEventListener("keydown", (event) => {
-      if (event.key === "Escape" && narrow.matches && isOpen(sheet)) {
+      if (event.key === "Escape" && asSheet(sheet) && isOpen(sheet)) {
         event.preventDefault();
         event.stopPropagation();  // Escape closes the sheet, and does nothing else
         close(sheet, true);
@@ -92,25 +98,24 @@ export function attachSheets(pairs, panel, changed) {
   }
 
   // From one layout to the other: a phone starts with every sheet closed,
-  // a desktop with its panel as the user left it.
+  // a desktop (and an upright phone's panel) as the user left it.
   function layout() {
     roles();
     for (const [, sheet] of pairs) {
-      set(sheet, narrow.matches ? false : sheet === panel ? panelWanted : true);
+      set(sheet, asSheet(sheet) ? false : sheet === panel ? panelWanted : true);
     }
     changed();
   }
   narrow.addEventListener("change", layout);
+  inline.addEventListener("change", layout);
   layout();
 
   return {
-    narrow: () => narrow.matches,
-    isOpen,
     // Shows the panel (Show 3D puts the 3D view in it).
     showPanel() {
       if (!isOpen(panel)) {
         open(panel);
-        panelWanted = panelWanted || !narrow.matches;
+        panelWanted = panelWanted || !asSheet(panel);
       }
     },
   };

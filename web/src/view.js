@@ -137,6 +137,7 @@ export function createView(doc, ui) {
       const [column, row] = cell;
       const level = ui.reduce() ? `, level ${library.levelAt(column, row, true)}` : "";
       text = `Column ${column}, row ${row}: height ${library.heightAt(column, row)}${level}`;
+      $("cell").classList.add("seen");  // its room kept from now on, so that nothing jumps
     }
     setText($("cell"), text);
     clearTimeout(resting);
@@ -173,10 +174,6 @@ export function createView(doc, ui) {
     context.putImageData(picture ?? library.view(ui.reduce(), ui.terrain()), 0, 0);
     status();
     legend();
-    if (document.activeElement !== $("sea-level")) {
-      $("sea-level").value = String(library.seaLevel());
-      $("sea-level").setAttribute("aria-invalid", "false");
-    }
     readout();
     outline();
     marks();

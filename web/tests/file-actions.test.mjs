@@ -1,13 +1,15 @@
 // File work waits its turn: a save, an open or an import asked for in the
 // middle of a stroke happens before or after the whole stroke, never
 // inside it; an import whose map was replaced meanwhile lands nowhere; a
-// stroke whose pointer the page lost is over. In Chromium and in Firefox.
+// stroke whose pointer the page lost is over, and so is an orbit of the 3D
+// view; Save picture and Export place a floating block first; a sea level
+// typed belongs to the map it was typed for. In Chromium and in Firefox.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
-  ENGINES, alertText, cellPoint, chooseFile, click, disabled, download, dropFile, flatMap, launch, missing, nextFrame,
-  openMap, openPage, pgm, withHeight,
+  ENGINES, alertText, cellPoint, chooseFile, click, clickCell, disabled, download, dropFile, flatMap, focus, launch,
+  missing, nextFrame, openMap, openPage, pgm, press, withHeight, zrdconv, zrdexport,
 } from "./support.mjs";
 
 const skip = missing();
@@ -213,5 +215,126 @@ for (const engine of ENGINES) {
       saved = (await download(page, "Save map")).bytes;
       assert.ok(saved.equals(stroked(map, 10, 2, 4)), "the second stroke was one step, undone whole");
     });
+
+    test("a right-button press on the 3D view whose release is lost ends there: Ctrl+S saves, painting works",
+      async () => {
+        await fresh();
+        const map = flatMap(10);
+        await openMap(page, map, "island.zrd");
+        if (!(await page.evaluate(() => document.getElementById("show-3d") !== null))) {
+          return;  // an engine without WebGL2 has no 3D view
+        }
+        await click(page, "Show 3D");
+        const relief = await page.evaluate(() => {
+          const { x, y, width, height } = document.getElementById("relief").getBoundingClientRect();
+          return { x: x + width / 2, y: y + height / 2 };
+        });
+        await page.mouse.move(relief.x, relief.y);
+        await clickCell(page, 3, 3);
+        assert.equal(await fileName(), "• island.zrd", "the click painted");
+        // The right button pressed on the 3D view opens the context menu,
+        // which takes the button's release: the orbit is over at once, and a
+        // save goes ahead while the button is still down.
+        await page.mouse.move(relief.x, relief.y);
+        await page.mouse.down({ button: "right" });
+        await press(page, "Escape");
+        await ctrl("s");
+        await page.until(() => window.downloads.length === 1 && window.downloads[0].bytes !== null);
+        const saved = Buffer.from(await page.evaluate(() => window.downloads[0].bytes), "base64");
+        assert.ok(saved.equals(withHeight(map, 3, 3, 16)), "saved with the cell painted");
+        await page.until(() => document.getElementById("file-name").textContent === "island.zrd");
+        await page.mouse.up({ button: "right" });
+        await clickCell(page, 4, 3);
+        assert.equal(await fileName(), "• island.zrd", "painting works after it");
+      });
+
+    test("a sea level typed belongs to its map: another map dropped shows its own, and a click there leaves it be",
+      async () => {
+        await fresh();
+        await openMap(page, flatMap(10, 4), "first.zrd");
+        const typeSea = async (value) => {
+          await page.evaluate(() => {
+            document.getElementById("sea-level").focus();
+            document.getElementById("sea-level").select();
+          });
+          await page.keyboard.type(String(value));
+        };
+        await typeSea(50);
+        const second = flatMap(12, 7);
+        await dropFile(page, second, "second.zrd");
+        await page.until(() => document.getElementById("file-name").textContent === "second.zrd");
+        assert.equal(await page.evaluate(() => document.getElementById("sea-level").value), "7",
+          "the box shows the new map's sea level, focused as it is");
+        await clickCell(page, 5, 5);  // Set, height 16
+        const saved = (await download(page, "Save map")).bytes;
+        assert.ok(saved.equals(withHeight(second, 5, 5, 16)), "the new map's sea level, and only the click");
+
+        // A value entered, then a stroke at once: the sea level is a step of
+        // its own after the stroke, not inside it.
+        await typeSea(9);
+        const from = await cellPoint(page, 2, 20);
+        const to = await cellPoint(page, 6, 20);
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await page.mouse.move(to.x, to.y, { steps: 4 });
+        await page.mouse.up();
+        await nextFrame(page);
+        let expected = withHeight(second, 5, 5, 16);
+        for (let column = 2; column <= 6; ++column) {
+          expected = withHeight(expected, column, 20, 16);
+        }
+        const sea = Buffer.from(expected);
+        sea[39374] = 9;
+        assert.ok((await download(page, "Save map")).bytes.equals(sea), "the stroke and the sea level");
+        await focus(page, "map");
+        await ctrl("z");
+        assert.ok((await download(page, "Save map")).bytes.equals(expected), "undone: the sea level alone");
+        await ctrl("z");
+        assert.ok((await download(page, "Save map")).bytes.equals(withHeight(second, 5, 5, 16)), "then the stroke");
+      });
+
+    test("Save picture and Export place a floating block first, and a save asked mid-stroke waits for it",
+      async () => {
+        await fresh();
+        const map = flatMap(10);
+        await openMap(page, withHeight(map, 1, 1, 25), "island.zrd");
+        await focus(page, "map");
+        await press(page, "m");
+        const a = await cellPoint(page, 0, 0);
+        const b = await cellPoint(page, 2, 2);
+        await page.mouse.move(a.x, a.y);
+        await page.mouse.down();
+        await page.mouse.move(b.x, b.y, { steps: 2 });
+        await page.mouse.up();
+        await ctrl("c");
+        await ctrl("v");
+        await focus(page, "map");
+        await press(page, "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowDown");
+        const placed = withHeight(withHeight(map, 1, 1, 25), 5, 2, 25);
+        const picture = await download(page, "Save picture");
+        assert.equal(picture.name, "island.bmp");
+        assert.ok(picture.bytes.equals(zrdconv(placed, false).bitmap), "the picture with the block placed");
+        assert.equal(await page.evaluate(() => document.getElementById("undo").disabled), false, "placing was a step");
+        await ctrl("z");
+        await press(page, "Escape");  // no selection: the copy floats at the top left cell in view
+        await ctrl("v");
+        await focus(page, "map");
+        await press(page, "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowDown");
+        await click(page, "Export…");
+        await page.until(() => document.getElementById("export-dialog").open);
+        const exported = await download(page, "Export");
+        assert.ok(exported.bytes.equals(zrdexport(placed, "island.png", [])), "the export with the block placed");
+
+        // Save picture asked in the middle of a stroke: after the whole stroke.
+        await strokeHeld(30, 10, 14);
+        const count = await page.evaluate(() => window.downloads.length);
+        await page.evaluate(() => document.getElementById("save-picture").click());
+        await nextFrame(page);
+        assert.equal(await page.evaluate(() => window.downloads.length), count, "nothing in the middle of the stroke");
+        await page.mouse.up();
+        await page.until((before) => window.downloads.length > before && window.downloads.at(-1).bytes !== null, count);
+        const after = Buffer.from(await page.evaluate(() => window.downloads.at(-1).bytes), "base64");
+        assert.ok(after.equals(zrdconv(stroked(placed, 30, 10, 14), false).bitmap), "the picture of the whole stroke");
+      });
   });
 }

@@ -107,6 +107,13 @@ for (const engine of ENGINES) {
         }
         if (room.top) {
           assert.ok(got.map.top <= room.top * height, `${what}: the map's top at ${got.map.top}`);
+          // The room under the map is the panel's, not the pasteboard's.
+          const panel = await page.evaluate(() => {
+            const { top, height: tall } = document.getElementById("panel").getBoundingClientRect();
+            return { top, height: tall };
+          });
+          assert.ok(Math.abs(panel.top - (got.map.top + got.map.height)) <= 2 && panel.height >= 0.4 * height,
+            `${what}: the panel under the map: ${JSON.stringify(panel)}`);
           assert.ok(Math.abs(got.map.width - width) <= 1, `${what}: the map is as wide as the screen`);
           const tools = await page.evaluate(() => {
             const { top, bottom } = document.getElementById("tool").getBoundingClientRect();
@@ -115,6 +122,32 @@ for (const engine of ENGINES) {
           assert.ok(tools.bottom <= height && tools.top > got.map.top + got.map.height,
             `${what}: the tools at the bottom, under the map`);
         }
+      }
+    });
+
+    test("with classic scroll bars, the 3D view keeps its size at 1280 x 800 and only the panel's lower part " +
+      "scrolls", { skip: engine !== "chromium" && "classic scroll bars are Chromium's to show" }, async () => {
+      const classic = await launch(engine, { scrollbars: true });
+      try {
+        const shown = await openPage(classic, { width: 1280, height: 800 });
+        await openMap(shown, sample("island.zrd"), "island.zrd");
+        if (await shown.evaluate(() => document.getElementById("show-3d") !== null)) {
+          await click(shown, "Show 3D");
+          await nextFrame(shown);
+          const got = await shown.evaluate(() => {
+            const { width, height, bottom } = document.getElementById("relief").getBoundingClientRect();
+            const scroller = document.querySelector(".panel-scroll");
+            return { width, height, bottom, bar: scroller.offsetWidth - scroller.clientWidth,
+              scrolls: scroller.scrollHeight > scroller.clientHeight,
+              panel: document.getElementById("panel").scrollHeight - document.getElementById("panel").clientHeight };
+          });
+          assert.ok(got.bar > 0 && got.scrolls, `the scroll bar takes room here: ${JSON.stringify(got)}`);
+          assert.ok(got.width >= 320 && got.height >= 200 && got.bottom <= 800, JSON.stringify(got));
+          assert.equal(got.panel, 0, "the panel itself does not scroll");
+        }
+        await shown.close();
+      } finally {
+        await classic.close();
       }
     });
 
@@ -176,47 +209,65 @@ for (const engine of ENGINES) {
       assert.equal(await zoom(), fitted);
     });
 
-    test("on a phone the view, the options and the panel are sheets: dialogs that open by their buttons and " +
-      "close by Escape or Close, giving the focus back", async () => {
+    test("on a phone the view and the options are sheets: dialogs that open by their buttons and close by " +
+      "Escape or Close, giving the focus back; the panel is one where there is no room under the map",
+    async () => {
       await fresh({ width: 390, height: 844 });
       const state = () => page.evaluate(() => ({
         open: ["view-controls", "tool-options", "panel"].filter((id) =>
           document.getElementById(id).getClientRects().length > 0),
         focused: (document.activeElement.getAttribute("aria-label") ?? document.activeElement.textContent).trim(),
       }));
-      assert.deepEqual((await state()).open, [], "all closed at first");
-      for (const [button, id, first] of [["View", "view-controls", "Gray"], ["Options", "tool-options", "Height"],
-        ["Panel", "panel", "Sea level"]]) {
+      const sheet = async (button, id, rest) => {
         await page.evaluate((name) => [...document.querySelectorAll("button")].find((b) => b.textContent === name)
           .focus(), button);
         await press(page, "Enter");
         const opened = await state();
-        assert.deepEqual(opened.open, [id], `${button} opens its sheet alone`);
-        const dialog = await page.evaluate((sheet) => {
-          const element = document.getElementById(sheet);
+        assert.deepEqual(opened.open, [id, ...rest], `${button} opens its sheet alone`);
+        const dialog = await page.evaluate((shown) => {
+          const element = document.getElementById(shown);
           return [element.getAttribute("role"), element.getAttribute("aria-label"),
             element.contains(document.activeElement)];
         }, id);
         assert.deepEqual(dialog, ["dialog", dialog[1], true], `${button}: a named dialog with the focus`);
         assert.ok(dialog[1].length > 0);
         await press(page, "Escape");
-        assert.deepEqual(await state(), { open: [], focused: button }, `${button}: Escape closes it`);
+        assert.deepEqual(await state(), { open: rest, focused: button }, `${button}: Escape closes it`);
+      };
+      // Upright, the panel stands open under the map, a part of the window.
+      assert.deepEqual((await state()).open, ["panel"], "only the panel at first");
+      assert.equal(await page.evaluate(() => document.getElementById("panel").getAttribute("role")), "complementary");
+      for (const [button, id] of [["View", "view-controls"], ["Options", "tool-options"]]) {
+        await sheet(button, id, ["panel"]);
       }
       // Close closes too; a sheet that opens closes the one before.
       await click(page, "View");
       await click(page, "Options");
-      assert.deepEqual((await state()).open, ["tool-options"]);
+      assert.deepEqual((await state()).open, ["tool-options", "panel"]);
       await click(page, "Close Tool options");
-      assert.deepEqual(await state(), { open: [], focused: "Options" });
+      assert.deepEqual(await state(), { open: ["panel"], focused: "Options" });
       // What a sheet holds works from it: Terrain, then Set's Height.
       await click(page, "Terrain");
       assert.equal(await page.evaluate(() => document.querySelector('input[value="terrain"]').checked), true);
-      // A sheet fits the screen, above the tools.
+      await press(page, "Escape");
+      // The panel's button closes the panel, and the map takes its room.
+      const before = (await measure(page)).frame.height;
+      await click(page, "Panel");
+      assert.deepEqual((await state()).open, []);
+      assert.ok((await measure(page)).frame.height > before + 300, "the map's place takes the room");
+      await click(page, "Panel");
+      assert.deepEqual((await state()).open, ["panel"]);
+
+      // Held sideways (no room under the map), the panel is a sheet too,
+      // and it fits the screen above the tools.
+      await fresh({ width: 560, height: 400 });
+      assert.deepEqual((await state()).open, [], "all closed at first");
+      await sheet("Panel", "panel", []);
       await click(page, "Panel");
       const fits = await page.evaluate(() => {
-        const sheet = document.getElementById("panel").getBoundingClientRect();
+        const shown = document.getElementById("panel").getBoundingClientRect();
         const tools = document.getElementById("tool").getBoundingClientRect();
-        return sheet.left >= 0 && sheet.right <= innerWidth && sheet.top >= 0 && sheet.bottom <= tools.top + 1;
+        return shown.left >= 0 && shown.right <= innerWidth && shown.top >= 0 && shown.bottom <= tools.top + 1;
       });
       assert.equal(fits, true);
     });

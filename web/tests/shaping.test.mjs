@@ -143,19 +143,24 @@ for (const engine of ENGINES) {
     });
 
     const saved = async () => (await download(page, "Save map")).bytes;
-    // The map itself, without a block that floats over it, as Save picture
-    // draws it (Save map places a floating block first): against the
-    // picture ZRDCONV makes of `map` with the heights `expected`.
-    async function assertPicture(map, expected, what) {
-      const bytes = Buffer.from(map);
-      for (let c = 0; c < 128; ++c) {
-        for (let r = 0; r < 64; ++r) {
-          const at = 128 * (c + 1) + 2 * r;
-          bytes[at] = (bytes[at] & 0xe0) | expected[c][r];
+    // The map's own heights under a rectangle [column, row, columns, rows]
+    // (not a block floating over it), as the readout says them under the
+    // pointer: heights[c][r].
+    async function heightsUnder([column, row, columns, rows]) {
+      const heights = [];
+      for (let c = column; c < column + columns; ++c) {
+        heights.push([]);
+        for (let r = row; r < row + rows; ++r) {
+          const { x, y } = await cellPoint(page, c, r);
+          await page.mouse.move(x, y);
+          const text = await page.evaluate(() => document.getElementById("cell").textContent);
+          heights.at(-1).push(Number(/height (\d+)/.exec(text)?.[1]));
         }
       }
-      assert.deepEqual((await download(page, "Save picture")).bytes, zrdconv(bytes, false).bitmap, what);
+      return heights;
     }
+    const blockOf = (heights, c0, r0, columns, rows) =>
+      Array.from({ length: columns }, (_, c) => Array.from({ length: rows }, (_, r) => heights[c0 + c][r0 + r]));
     const value = (id) => page.evaluate((box) => document.getElementById(box).value, id);
     async function type(id, text) {
       await page.evaluate((box) => {
@@ -342,7 +347,8 @@ for (const engine of ENGINES) {
       await focus(page, "map");
       await press(page, "ArrowRight", "ArrowRight", "ArrowRight", "ArrowDown", "ArrowDown");
       assert.deepEqual(await markCells("floating"), [13, 7, 4, 3]);
-      await assertPicture(map, cut, "nothing changes until it is placed");
+      assert.notDeepEqual(copied, block(cut, 13, 7, 4, 3), "(the block differs from what it floats over)");
+      assert.deepEqual(await heightsUnder([13, 7, 4, 3]), block(cut, 13, 7, 4, 3), "nothing changes until it is placed");
       await press(page, "Enter");
       const placed = copyGrid(cut);
       copied.forEach((column, c) => column.forEach((height, r) => {
@@ -459,7 +465,9 @@ for (const engine of ENGINES) {
       await ctrl("c");
       await ctrl("v");
       await click(page, "Flip left to right");
-      await assertPicture(map, expected, "the map waits for the block");
+      for (const rect of [[0, 0, 3, 2], [125, 62, 3, 2]]) {
+        assert.deepEqual(await heightsUnder(rect), blockOf(expected, ...rect), "the map waits for the block");
+      }
       await focus(page, "map");
       await press(page, "Enter");
       expected = turned(expected, [0, 0, 128, 64], true, false);

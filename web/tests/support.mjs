@@ -48,7 +48,9 @@ export function missing() {
 
 // One engine's browser, with what the tests need of its pages in one
 // shape whichever library drives it.
-export async function launch(engine) {
+// `scrollbars`: Chromium's classic scroll bars, which take room as on a
+// desktop (Playwright hides them unless told).
+export async function launch(engine, { scrollbars = false } = {}) {
   if (engine === "chromium") {
     const { chromium } = await import("playwright-core");
     // --expose-gc: a memory reading can first let go of what is garbage.
@@ -57,7 +59,8 @@ export async function launch(engine) {
     if (process.getuid && process.getuid() === 0) {
       args.push("--no-sandbox");
     }
-    const browser = await chromium.launch({ executablePath: CHROMIUM, args });
+    const browser = await chromium.launch({ executablePath: CHROMIUM, args,
+      ignoreDefaultArgs: scrollbars ? ["--hide-scrollbars"] : [] });
     return {
       engine,
       version: () => `Chromium ${browser.version()}`,

@@ -76,3 +76,51 @@ test("a file action that fails lets the next one run; unknown kinds are refused"
   assert.equal(await next, "saved");
   assert.throws(() => actions.run("print", () => {}), /unknown action print/);
 });
+
+test("the map is written only in an action that writes it: the document refuses any other change", async () => {
+  const { MapDocument } = await import("../src/document.js");
+  const actions = new Actions();
+  const library = {
+    load: () => true, heights: () => new Uint8Array(1), seaLevel: () => 0, setSeaLevel() {},
+    paintCells() {},
+  };
+  const doc = new MapDocument(library, () => actions.writing);
+  const changes = [
+    ["open a map", () => doc.load(new Uint8Array(1), "a.zrd")],
+    ["set the sea level", () => doc.setSeaLevel(3)],
+    ["paint cells", () => doc.paintCells({ column: 0, row: 0, columns: 1, rows: 1 }, 0, 1, false, 0)],
+    ["undo", () => doc.undo()],
+  ];
+  for (const [what, change] of changes) {
+    assert.throws(change, /only in an action that writes it/, `${what} with no action`);
+    for (const reads of ["pan", "orbit"]) {
+      actions.begin(reads, 1);
+      assert.throws(change, /only in an action that writes it/, `${what} during a ${reads}`);
+      actions.end(reads, 1);
+    }
+    assert.equal(actions.now("select", () => assert.throws(change, /writes it/, `${what} in "select"`)), true);
+    await actions.run("sea", change);
+    assert.equal(actions.now("edit", change), true, `${what} in an edit`);
+  }
+});
+
+test("a command of the keys runs at once when nothing else runs, and is refused while anything runs", async () => {
+  const actions = new Actions();
+  const ran = [];
+  assert.equal(actions.now("edit", () => ran.push(actions.writing)), true);
+  assert.deepEqual(ran, [true]);
+  assert.equal(actions.busy, false);
+  actions.begin("stroke", 1);
+  assert.equal(actions.now("edit", () => ran.push("in the stroke")), false);
+  actions.end("stroke", 1);
+  let finish;
+  const open = actions.run("open", () => new Promise((resolve) => {
+    finish = resolve;
+  }));
+  await Promise.resolve();
+  assert.equal(actions.now("select", () => ran.push("in the open")), false);
+  finish();
+  await open;
+  assert.deepEqual(ran, [true]);
+  assert.throws(() => actions.now("stroke", () => {}), /unknown action stroke/, "a pointer's action begins by it");
+});

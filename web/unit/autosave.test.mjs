@@ -53,23 +53,36 @@ function mapFile(fill, tail = 0) {
   return bytes;
 }
 
-// Web Locks as the browser has them, shared by the tabs of one test.
+// Web Locks as the browser has them, shared by the tabs of one test: each
+// name held by one request at a time, the others waiting in order;
+// `ifAvailable` is granted at once or called with null.
 function fakeLocks() {
-  const held = new Map();
+  const held = new Set();
+  const waiting = new Map();  // name -> grants waiting, in order
+  function grant(name, callback) {
+    held.add(name);
+    return Promise.resolve().then(() => callback({ name })).finally(() => {
+      held.delete(name);
+      const next = waiting.get(name)?.shift();
+      next?.();
+    });
+  }
   return {
     async query() {
-      return { held: [...held.keys()].map((name) => ({ name })) };
+      return { held: [...held].map((name) => ({ name })) };
     },
-    request(name, callback) {
-      held.set(name, (held.get(name) ?? 0) + 1);
-      return Promise.resolve(callback()).finally(() => {
-        const count = held.get(name) - 1;
-        if (count === 0) {
-          held.delete(name);
-        } else {
-          held.set(name, count);
+    request(name, options, callback = options) {
+      if (held.has(name)) {
+        if (options.ifAvailable) {
+          return Promise.resolve().then(() => callback(null));
         }
-      });
+        return new Promise((resolve, reject) => {
+          const queue = waiting.get(name) ?? [];
+          queue.push(() => grant(name, callback).then(resolve, reject));
+          waiting.set(name, queue);
+        });
+      }
+      return grant(name, callback);
     },
   };
 }
@@ -326,9 +339,11 @@ test("a map open in another tab opens under a new id, and both are kept apart", 
   first.doc.load(mapFile(1), "island.zrd");
   await first.autosave.whenKept();
   const id = first.doc.id;
-  assert.equal(await first.autosave.openElsewhere(id), false, "this tab's own map is not elsewhere");
-  assert.equal(await second.autosave.openElsewhere(id), true);
+  assert.equal(await first.autosave.claim(id), true, "this tab's own map is its own");
+  assert.equal(await second.autosave.claim(id), false, "another tab has it");
   assert.equal(await second.autosave.heldByATab(id), true, "so Remove is not offered for it");
+  assert.equal(await second.autosave.forget(id), false, "nor done");
+  assert.ok(await second.autosave.file(id), "it stays kept");
   // The second tab opens it from Recent maps: a copy of its own.
   const file = await second.autosave.file(id);
   second.doc.load(await bytesOf(file), "island.zrd", { id: undefined, time: 1, saved: true });
@@ -339,4 +354,109 @@ test("a map open in another tab opens under a new id, and both are kept apart", 
   assert.equal((await bytesOf(await first.autosave.file(id)))[0], 10);
   assert.equal((await bytesOf(await first.autosave.file(second.doc.id)))[0], 20);
   assert.equal((await first.autosave.recent()).length, 2);
+});
+
+// Lets the tabs' locks and writes settle.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+const heldNames = async (locks) => (await locks.query()).held.map((lock) => lock.name.replace("zrdedit-map-", "")).sort();
+
+test("a kept map is claimed in the open's turn: the tab that comes second opens a copy", { skip }, async () => {
+  const factory = new fake.IDBFactory();
+  const locks = fakeLocks();
+  const first = tab(factory, locks);
+  const second = tab(factory, locks);
+  const third = tab(factory, locks);
+  await Promise.all([first.autosave.start(), second.autosave.start(), third.autosave.start()]);
+  // A map kept by a tab that is gone.
+  third.doc.load(mapFile(1), "island.zrd");
+  await third.autosave.whenKept();
+  const id = third.doc.id;
+  third.doc.load(mapFile(2), "other.zrd");
+  await settle();
+  // The second tab takes it while the first one's open still waits on a
+  // question; the first one's turn comes then, and it opens a copy.
+  assert.equal(await second.autosave.claim(id), true);
+  second.doc.load(mapFile(1), "island.zrd", { id, time: 1, saved: true });
+  assert.equal(await first.autosave.claim(id), false);
+  first.doc.load(mapFile(1), "island.zrd", { id: undefined, time: 1, saved: false });
+  second.doc.paintCells({ column: 0, row: 0, columns: 1, rows: 1 }, 0, 20);
+  first.doc.paintCells({ column: 0, row: 0, columns: 1, rows: 1 }, 0, 10);
+  await Promise.all([first.autosave.whenKept(), second.autosave.whenKept()]);
+  assert.notEqual(first.doc.id, id);
+  assert.equal((await bytesOf(await first.autosave.file(id)))[0], 20, "the map holds the second tab's work");
+  assert.equal((await bytesOf(await first.autosave.file(first.doc.id)))[0], 10, "the copy the first tab's");
+});
+
+test("a lock granted late, after another map opened, is let go of: each map's lock by its id", { skip }, async () => {
+  const factory = new fake.IDBFactory();
+  const locks = fakeLocks();
+  const first = tab(factory, locks);
+  const second = tab(factory, locks);
+  await Promise.all([first.autosave.start(), second.autosave.start()]);
+  first.doc.load(mapFile(1), "x.zrd");
+  await settle();
+  const x = first.doc.id;
+  // The second tab opens X while the first holds it (its lock waits), then Y.
+  second.doc.load(mapFile(1), "x.zrd", { id: x, time: 1, saved: true });
+  second.doc.load(mapFile(2), "y.zrd");
+  const y = second.doc.id;
+  await settle();
+  assert.deepEqual(await heldNames(locks), [x, y].sort());
+  // The first tab lets X go; the second's late grant for X is let go of.
+  first.doc.load(mapFile(3), "w.zrd");
+  const w = first.doc.id;
+  await settle();
+  assert.deepEqual(await heldNames(locks), [w, y].sort(), "X is free: no tab has it open");
+  second.doc.load(mapFile(4), "z.zrd");
+  await settle();
+  assert.deepEqual(await heldNames(locks), [w, second.doc.id].sort(), "Y is let go of once Z opens");
+  assert.equal(await first.autosave.heldByATab(y), false);
+});
+
+test("reads of a store the browser closed open it again: Recent maps, a file, Remove", { skip }, async () => {
+  const factory = new fake.IDBFactory();
+  const databases = [];
+  const { doc, autosave } = tab(factory, fakeLocks(), (opened) => {
+    databases.push(opened);
+    return opened;
+  });
+  await autosave.start();
+  doc.load(mapFile(1), "island.zrd");
+  doc.load(mapFile(2), "other.zrd");
+  await autosave.whenKept();
+  const [island] = (await autosave.recent()).filter((record) => record.name === "island.zrd");
+  const closes = [
+    (database) => database.database.onversionchange(),  // a newer page upgrades the store
+    (database) => database.database.close(),              // the site's data cleared: closed under the page
+  ];
+  for (const close of closes) {
+    close(databases.at(-1));
+    assert.deepEqual((await autosave.recent()).map((record) => record.name).sort(), ["island.zrd", "other.zrd"]);
+    assert.ok(await autosave.file(island.id));
+  }
+  databases.at(-1).database.close();
+  assert.equal(await autosave.forget(island.id), true);
+  assert.deepEqual((await autosave.recent()).map((record) => record.name), ["other.zrd"]);
+  assert.ok(databases.length >= 4, "opened again each time");
+});
+
+test("a map that could not be opened leaves the open one kept as open, not left by choice", { skip }, async () => {
+  const factory = new fake.IDBFactory();
+  const locks = fakeLocks();
+  const first = tab(factory, locks);
+  const refusing = first.doc.library.load;
+  first.doc.library.load = (bytes) => bytes[0] !== 0xEE && refusing(bytes);
+  await first.autosave.start();
+  first.doc.load(mapFile(1), "island.zrd");
+  first.doc.paintCells({ column: 0, row: 0, columns: 1, rows: 1 }, 0, 9);
+  await first.autosave.whenKept();
+  assert.equal(first.doc.load(mapFile(0xEE), "broken.zrd"), false);
+  await first.autosave.whenKept();
+  const [record] = await first.autosave.recent();
+  assert.equal(record.name, "island.zrd");
+  assert.equal(record.left, false, "still open, with its unsaved work");
+  // The tab is gone (its lock with it): another tab offers it back.
+  const later = tab(factory, fakeLocks());
+  await later.autosave.start();
+  assert.deepEqual((await later.autosave.leftBehind()).map((kept) => kept.name), ["island.zrd"]);
 });

@@ -2,11 +2,12 @@
 // names a cell refuses one off the map and changes nothing, and the cells
 // at the map's corners are its own.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { gunzipSync } from "node:zlib";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const MODULE = process.env.ZRDEDIT_MODULE ?? path.join(root, "build-web/web/zrdedit-module.js");
@@ -15,8 +16,14 @@ if (missing && process.env.CI) {
   throw new Error(`${missing}, and CI needs it`);
 }
 
+// The library as the page has it: the module's script with the
+// WebAssembly the page carries (packed: gzip in base64), unpacked.
+function createZrdEdit() {
+  const packed = readFileSync(MODULE.replace(/\.js$/, ".packed"), "latin1");
+  return createRequire(import.meta.url)(MODULE)({ wasmBinary: gunzipSync(Buffer.from(packed, "base64")) });
+}
+
 test("cells off the map are refused by every call, and change nothing", { skip: missing }, async () => {
-  const createZrdEdit = createRequire(import.meta.url)(MODULE);
   const zrd = await createZrdEdit();
   const map = new Uint8Array(40988);
   for (let column = 0; column < 128; ++column) {
@@ -56,7 +63,7 @@ test("cells off the map are refused by every call, and change nothing", { skip: 
 
 test("the shape and ranges the page's modules know when they load are the library's", { skip: missing }, async () => {
   const limits = await import("../src/map-limits.js");
-  const zrd = await createRequire(import.meta.url)(MODULE)();
+  const zrd = await createZrdEdit();
   assert.equal(limits.COLUMNS, zrd._zrd_map_columns());
   assert.equal(limits.ROWS, zrd._zrd_map_rows());
   assert.equal(limits.CELLS, zrd._zrd_map_columns() * zrd._zrd_map_rows());

@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
+import { Actions } from "../src/actions.js";
 import { contains, moved, onMap, rectBetween, selectionCommands } from "../src/selection.js";
 
 
@@ -71,61 +72,61 @@ function commandsOver(mirror = 1) {
     },
     announce() {},
   };
-  const commands = selectionCommands({ doc, clipboard, ui, idle: () => true, topLeft: () => [4, 5], drawn() {} });
+  const commands = selectionCommands({ doc, clipboard, ui, actions: new Actions(), topLeft: () => [4, 5], drawn() {} });
   return { asked, ui, commands };
 }
 
-test("pasting again places the block that floats first, as its own step", () => {
+test("pasting again places the block that floats first, as its own step", async () => {
   const { asked, ui, commands } = commandsOver();
-  commands.paste();
+  await commands.paste();
   assert.deepEqual(ui.floating, rect(4, 5, 3, 2), "at the top left cell in view");
-  commands.moveFloating(2, 1);
-  commands.paste();
+  await commands.moveFloating(2, 1);
+  await commands.paste();
   assert.deepEqual(asked, [["placeFloating", rect(6, 6, 3, 2), false, 1]], "the first block placed where it was");
   assert.deepEqual(ui.floating, rect(6, 6, 3, 2), "the new one floats at the selection the first left");
-  commands.escape();
+  await commands.escape();
   assert.equal(ui.floating, null);
   assert.equal(asked.length, 1, "cancelled: nothing placed");
 });
 
-test("Delete sets the selection to Height; Cut copies, then sets it to 0; both through the document", () => {
+test("Delete sets the selection to Height; Cut copies, then sets it to 0; both through the document", async () => {
   const { asked, ui, commands } = commandsOver();
-  commands.setToHeight();
+  await commands.setToHeight();
   assert.deepEqual(asked, [], "nothing without a selection");
   ui.selection = rect(1, 2, 3, 4);
-  commands.setToHeight();
-  commands.cut();
+  await commands.setToHeight();
+  await commands.cut();
   assert.deepEqual(asked, [["paintCells", rect(1, 2, 3, 4), 0, 7, false, 1], ["copy", rect(1, 2, 3, 4)],
     ["paintCells", rect(1, 2, 3, 4), 0, 0, false, 1]], "each with the Mirror at hand");
 });
 
-test("Raise and Lower act on a floating block as the flips do; with a selection, on its cells and images", () => {
+test("Raise and Lower act on a floating block as the flips do; with a selection, on its cells and images", async () => {
   const { asked, ui, commands } = commandsOver(3);
-  commands.paste();
-  commands.raise(1);
-  commands.raise(-1);
-  commands.turn(2);
+  await commands.paste();
+  await commands.raise(1);
+  await commands.raise(-1);
+  await commands.turn(2);
   assert.deepEqual(asked, [["raiseFloating", 1], ["raiseFloating", -1], ["turnFloating", 2]], "the block, not the map");
-  commands.escape();
+  await commands.escape();
   ui.selection = rect(1, 2, 3, 4);
   asked.length = 0;
-  commands.raise(1);
-  commands.turn(0);
+  await commands.raise(1);
+  await commands.turn(0);
   assert.deepEqual(asked, [["paintCells", rect(1, 2, 3, 4), 1, 0, false, 3], ["turnCells", rect(1, 2, 3, 4), 0, false, 3]]);
 });
 
-test("Make symmetric asks the document with the Mirror at hand, and does nothing without one", () => {
+test("Make symmetric asks the document with the Mirror at hand, and does nothing without one", async () => {
   const mirrored = commandsOver(4);
-  mirrored.commands.makeSymmetric();
+  await mirrored.commands.makeSymmetric();
   assert.deepEqual(mirrored.asked, [["makeSymmetric", 4]]);
   const plain = commandsOver(0);
-  plain.commands.makeSymmetric();
+  await plain.commands.makeSymmetric();
   assert.deepEqual(plain.asked, []);
 });
 
-test("a block floating is placed by settle() even while an action runs (a save's turn)", () => {
+test("a block floating is placed by settle() even while an action runs (a save's turn)", async () => {
   const { asked, ui, commands } = commandsOver();
-  commands.paste();
+  await commands.paste();
   commands.settle();
   assert.deepEqual(asked, [["placeFloating", rect(4, 5, 3, 2), false, 1]]);
   assert.equal(ui.floating, null);
