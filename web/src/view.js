@@ -137,7 +137,6 @@ export function createView(doc, ui) {
       const [column, row] = cell;
       const level = ui.reduce() ? `, level ${library.levelAt(column, row, true)}` : "";
       text = `Column ${column}, row ${row}: height ${library.heightAt(column, row)}${level}`;
-      $("cell").classList.add("seen");  // its room kept from now on, so that nothing jumps
     }
     setText($("cell"), text);
     clearTimeout(resting);

@@ -81,12 +81,13 @@ test("the map is written only in an action that writes it: the document refuses 
   const { MapDocument } = await import("../src/document.js");
   const actions = new Actions();
   const library = {
-    load: () => true, heights: () => new Uint8Array(1), seaLevel: () => 0, setSeaLevel() {},
+    load: () => true, takeNewMap: () => true, heights: () => new Uint8Array(1), seaLevel: () => 0, setSeaLevel() {},
     paintCells() {},
   };
   const doc = new MapDocument(library, () => actions.writing);
   const changes = [
     ["open a map", () => doc.load(new Uint8Array(1), "a.zrd")],
+    ["make a new map", () => doc.takeNewMap("new.zrd")],
     ["set the sea level", () => doc.setSeaLevel(3)],
     ["paint cells", () => doc.paintCells({ column: 0, row: 0, columns: 1, rows: 1 }, 0, 1, false, 0)],
     ["undo", () => doc.undo()],
@@ -123,4 +124,22 @@ test("a command of the keys runs at once when nothing else runs, and is refused 
   await open;
   assert.deepEqual(ran, [true]);
   assert.throws(() => actions.now("stroke", () => {}), /unknown action stroke/, "a pointer's action begins by it");
+});
+
+test("a queued action ends only by itself, and one queued by a command of the keys runs after it", async () => {
+  const actions = new Actions();
+  let finish;
+  const save = actions.run("save", () => new Promise((resolve) => {
+    finish = resolve;
+  }));
+  await Promise.resolve();
+  assert.equal(actions.end("save"), false);
+  assert.equal(actions.running("save"), true, "the save runs on");
+  finish();
+  await save;
+  let later = null;
+  assert.equal(actions.now("edit", () => {
+    later = actions.run("picture", () => "saved");
+  }), true);
+  assert.equal(await later, "saved", "the action queued inside it ran once it was over");
 });

@@ -385,6 +385,10 @@ test("a kept map is claimed in the open's turn: the tab that comes second opens 
   assert.notEqual(first.doc.id, id);
   assert.equal((await bytesOf(await first.autosave.file(id)))[0], 20, "the map holds the second tab's work");
   assert.equal((await bytesOf(await first.autosave.file(first.doc.id)))[0], 10, "the copy the first tab's");
+  // The lock claimed goes once the second tab opens another map.
+  second.doc.load(mapFile(3), "w.zrd");
+  await settle();
+  assert.deepEqual(await heldNames(locks), [first.doc.id, second.doc.id, third.doc.id].sort());
 });
 
 test("a lock granted late, after another map opened, is let go of: each map's lock by its id", { skip }, async () => {
@@ -450,13 +454,22 @@ test("a map that could not be opened leaves the open one kept as open, not left 
   first.doc.load(mapFile(1), "island.zrd");
   first.doc.paintCells({ column: 0, row: 0, columns: 1, rows: 1 }, 0, 9);
   await first.autosave.whenKept();
+  // A kept map claimed for an open that then fails is let go of again.
+  const gone = tab(factory, fakeLocks());
+  await gone.autosave.start();
+  gone.doc.load(mapFile(2), "gone.zrd");
+  await gone.autosave.whenKept();
+  assert.equal(await first.autosave.claim(gone.doc.id), true);
   assert.equal(first.doc.load(mapFile(0xEE), "broken.zrd"), false);
+  first.doc.library.takeNewMap = () => false;
+  assert.equal(first.doc.takeNewMap("new.zrd"), false);
   await first.autosave.whenKept();
-  const [record] = await first.autosave.recent();
-  assert.equal(record.name, "island.zrd");
+  await settle();
+  assert.deepEqual(await heldNames(locks), [first.doc.id]);
+  const record = (await first.autosave.recent()).find((kept) => kept.name === "island.zrd");
   assert.equal(record.left, false, "still open, with its unsaved work");
   // The tab is gone (its lock with it): another tab offers it back.
   const later = tab(factory, fakeLocks());
   await later.autosave.start();
-  assert.deepEqual((await later.autosave.leftBehind()).map((kept) => kept.name), ["island.zrd"]);
+  assert.deepEqual((await later.autosave.leftBehind()).map((kept) => kept.name), ["island.zrd"], "(gone.zrd was saved)");
 });

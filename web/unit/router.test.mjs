@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { Actions } from "../src/actions.js";
-import { ENDS, keeps } from "../src/pointer-life.js";
+import { ENDS, followPointer, keeps } from "../src/pointer-life.js";
 
 globalThis.document ??= Object.assign(new EventTarget(), { querySelector: () => null, activeElement: null });
 const { attachRouter } = await import("../src/router.js");
@@ -90,6 +90,10 @@ const BEGINNINGS = {
   },
 };
 
+// Whether a stroke ended so is kept (one step) or taken back: only the
+// browser's or the page's taking the pointer over takes it back.
+const KEPT = { up: true, cancel: false, lost: true, released: true, menu: true, blur: true, taken: false };
+
 const ENDINGS = {
   up: ({ element, pointerId }) => element.dispatchEvent(pointerEvent("pointerup", { pointerId, buttons: 0 })),
   cancel: ({ element, pointerId }) => element.dispatchEvent(pointerEvent("pointercancel", { pointerId, buttons: 0 })),
@@ -103,6 +107,7 @@ const ENDINGS = {
 
 test("each end of a pointer's life ends each action the same way, and the queue goes on", async () => {
   assert.deepEqual(Object.keys(ENDINGS).sort(), [...ENDS].sort(), "every end is tried");
+  assert.deepEqual(Object.fromEntries(ENDS.map((end) => [end, keeps(end)])), KEPT);
   for (const [action, begin] of Object.entries(BEGINNINGS)) {
     for (const [end, ending] of Object.entries(ENDINGS)) {
       if (end === "taken" && (action.startsWith("orbit") || action === "pinch")) {
@@ -122,8 +127,8 @@ test("each end of a pointer's life ends each action the same way, and the queue 
       assert.equal(saved, true, `${context}: the queued save ran`);
       assert.equal(pointer.element.captured.has(pointer.pointerId), false, `${context}: the pointer let go`);
       if (action.startsWith("stroke")) {
-        assert.equal(tab.log.includes(keeps(end) ? "finish" : "cancel"), true, `${context}: ${tab.log}`);
-        assert.equal(tab.log.includes(keeps(end) ? "cancel" : "finish"), false, `${context}: ${tab.log}`);
+        assert.equal(tab.log.includes(KEPT[end] ? "finish" : "cancel"), true, `${context}: ${tab.log}`);
+        assert.equal(tab.log.includes(KEPT[end] ? "cancel" : "finish"), false, `${context}: ${tab.log}`);
       }
       // After it, moves of the same pointer do nothing, and a stroke begins.
       tab.log.length = 0;
@@ -151,4 +156,23 @@ test("a stroke paints while it lives; a second finger turns it into a pinch that
   assert.deepEqual(tab.log, ["pan", "zoom"]);
   tab.map.dispatchEvent(pointerEvent("pointerup", { pointerId: 1, pointerType: "touch", buttons: 0 }));
   assert.equal(tab.actions.busy, false);
+});
+
+test("a pointer's life ends once, however many ends come, and lets the pointer and the window be", () => {
+  const element = new Element();
+  const window = new EventTarget();
+  const ends = [];
+  const moves = [];
+  const life = followPointer(element, 3, { move: (event) => moves.push(event.clientX), end: (how) => ends.push(how) },
+    window);
+  element.dispatchEvent(pointerEvent("pointermove", { pointerId: 4, clientX: 1 }));  // another pointer's
+  element.dispatchEvent(pointerEvent("pointermove", { pointerId: 3, clientX: 2 }));
+  element.dispatchEvent(pointerEvent("pointerup", { pointerId: 4, buttons: 0 }));
+  assert.deepEqual([moves, ends], [[2], []], "only its own pointer's events count");
+  element.dispatchEvent(pointerEvent("pointerup", { pointerId: 3, buttons: 0 }));
+  life.end();
+  window.dispatchEvent(new Event("blur"));
+  element.dispatchEvent(pointerEvent("pointermove", { pointerId: 3, clientX: 5 }));
+  assert.deepEqual([moves, ends], [[2], ["up"]]);
+  assert.equal(element.captured.has(3), false);
 });
