@@ -183,6 +183,25 @@ void PutLevels(TerrainMap& map, const LevelBlock& block, int column, int row, bo
     }
 }
 
+// Calls act(column, row) once for each cell on the map of the places of
+// `images`, however many of them hold it.
+template <typename Act>
+void ForEachCellOnce(const RectImage* images, int count, Act act)
+{
+    std::array<bool, kMapCells> seen{};
+    for (int i = 0; i < count; ++i) {
+        const CellRect cells = OnMap(images[i].rect);
+        for (int c = cells.column; c < cells.column + cells.columns; ++c) {
+            for (int r = cells.row; r < cells.row + cells.rows; ++r) {
+                if (!seen[GridIndex(c, r)]) {
+                    seen[GridIndex(c, r)] = true;
+                    act(c, r);
+                }
+            }
+        }
+    }
+}
+
 // How many cells have another height than in `before`.
 int ChangedSince(const TerrainMap& map, const HeightGrid& before)
 {
@@ -217,34 +236,23 @@ int PlaceLevels(TerrainMap& map, const LevelBlock& block, int column, int row, b
     RectImage images[4];
     const int count = MirrorRects(mirror, place, images);
     const int seaLevel = map.SeaLevel();
-    std::array<bool, kMapCells> put{};
     int changed = 0;
-    for (int i = 0; i < count; ++i) {
-        const CellRect cells = OnMap(images[i].rect);
-        for (int c = cells.column; c < cells.column + cells.columns; ++c) {
-            for (int r = cells.row; r < cells.row + cells.rows; ++r) {
-                if (put[GridIndex(c, r)]) {
-                    continue;
-                }
-                put[GridIndex(c, r)] = true;
-                const MapCell source = MirrorSource(mirror, c, r);
-                MapCell orbit[4];
-                const int members = MirrorImages(mirror, source.column, source.row, orbit);
-                const MapCell* from = std::find_if(orbit, orbit + members, inPlace);
-                if (from == orbit + members) {
-                    continue;  // (cannot be: the cell is an image of one in the block)
-                }
-                const int oldHeight = map.HeightAt(c, r);
-                const int height =
-                    PaintedHeight(oldHeight, seaLevel, reduce, PaintTool::kSet,
-                                  block.levels[BlockIndex(from->column - column, from->row - row, block.rows)]);
-                if (height != oldHeight) {
-                    map.SetHeight(c, r, height);
-                    ++changed;
-                }
-            }
+    ForEachCellOnce(images, count, [&](int c, int r) {
+        const MapCell source = MirrorSource(mirror, c, r);
+        MapCell orbit[4];
+        const int members = MirrorImages(mirror, source.column, source.row, orbit);
+        const MapCell* from = std::find_if(orbit, orbit + members, inPlace);
+        if (from == orbit + members) {
+            return;  // (cannot be: the cell is an image of one in the block)
         }
-    }
+        const int oldHeight = map.HeightAt(c, r);
+        const int height = PaintedHeight(oldHeight, seaLevel, reduce, PaintTool::kSet,
+                                         block.levels[BlockIndex(from->column - column, from->row - row, block.rows)]);
+        if (height != oldHeight) {
+            map.SetHeight(c, r, height);
+            ++changed;
+        }
+    });
     return changed;
 }
 
@@ -253,25 +261,15 @@ int PaintCells(TerrainMap& map, const CellRect& rect, PaintTool tool, int level,
     RectImage images[4];
     const int count = MirrorRects(mirror, OnMap(rect), images);
     const int seaLevel = map.SeaLevel();
-    std::array<bool, kMapCells> painted{};  // each cell once, the rectangle's own first
     int changed = 0;
-    for (int i = 0; i < count; ++i) {
-        const CellRect cells = OnMap(images[i].rect);
-        for (int c = cells.column; c < cells.column + cells.columns; ++c) {
-            for (int r = cells.row; r < cells.row + cells.rows; ++r) {
-                if (painted[GridIndex(c, r)]) {
-                    continue;
-                }
-                painted[GridIndex(c, r)] = true;
-                const int oldHeight = map.HeightAt(c, r);
-                const int height = PaintedHeight(oldHeight, seaLevel, reduce, tool, level);
-                if (height != oldHeight) {
-                    map.SetHeight(c, r, height);
-                    ++changed;
-                }
-            }
+    ForEachCellOnce(images, count, [&](int c, int r) {
+        const int oldHeight = map.HeightAt(c, r);
+        const int height = PaintedHeight(oldHeight, seaLevel, reduce, tool, level);
+        if (height != oldHeight) {
+            map.SetHeight(c, r, height);
+            ++changed;
         }
-    }
+    });
     return changed;
 }
 

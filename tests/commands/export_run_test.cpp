@@ -48,30 +48,28 @@ TEST(ExportRunTest, EveryAllocationFailureIsReportedAndChangesNothing)
         const RunResult clean = RunInProcess(RunExport, "ZRDEXPORT", args);
         ASSERT_EQ(clean.status, 0) << clean.out;
         const Bytes written = ReadFile(output);
-        int failures = 0;
-        for (int count = 0; count < 1000; ++count) {
-            lay();
-            FailAllocationAfter(count);
-            const RunResult result = RunInProcess(RunExport, "ZRDEXPORT", args);
-            const bool failed = AllocationFailed();
-            ResetAllocations();
-            if (!failed) {
+        RunResult result;
+        const int failures = EachAllocationFailing(
+            [&] {
+                lay();
+                result = RunInProcess(RunExport, "ZRDEXPORT", args);
+            },
+            [&](int count) {
+                SCOPED_TRACE(::testing::Message() << test.outfile << ": allocation " << count + 1 << " fails");
+                EXPECT_EQ(result.status, 1);
+                EXPECT_EQ(result.out, "Error: Not enough memory.\n");
+                std::vector<std::string> listing = {"land.zrd"};
+                if (test.over) {
+                    EXPECT_EQ(ReadFile(output), previous);
+                    listing.push_back(test.outfile);
+                }
+                std::sort(listing.begin(), listing.end());
+                EXPECT_EQ(Listing(dir.Path("")), listing);
+            },
+            [&] {
                 EXPECT_EQ(result.status, 0);
                 EXPECT_EQ(ReadFile(output), written);
-                break;
-            }
-            ++failures;
-            SCOPED_TRACE(::testing::Message() << test.outfile << ": allocation " << count + 1 << " fails");
-            EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.out, "Error: Not enough memory.\n");
-            std::vector<std::string> listing = {"land.zrd"};
-            if (test.over) {
-                EXPECT_EQ(ReadFile(output), previous);
-                listing.push_back(test.outfile);
-            }
-            std::sort(listing.begin(), listing.end());
-            EXPECT_EQ(Listing(dir.Path("")), listing);
-        }
+            });
         EXPECT_GT(failures, 0) << "the run allocates";
         ASSERT_EQ(std::remove(output.c_str()), 0);
     }

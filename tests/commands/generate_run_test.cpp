@@ -28,25 +28,23 @@ TEST(GenerateRunTest, EveryAllocationFailureIsReportedAndChangesNothing)
         const RunResult clean = RunInProcess(RunGenerate, "ZRDGEN", args);
         ASSERT_EQ(clean.status, 0) << clean.out;
         const Bytes written = ReadFile(output);
-        int failures = 0;
-        for (int count = 0; count < 1000; ++count) {
-            WriteFile(output, previous);
-            FailAllocationAfter(count);
-            const RunResult result = RunInProcess(RunGenerate, "ZRDGEN", args);
-            const bool failed = AllocationFailed();
-            ResetAllocations();
-            if (!failed) {
+        RunResult result;
+        const int failures = EachAllocationFailing(
+            [&] {
+                WriteFile(output, previous);
+                result = RunInProcess(RunGenerate, "ZRDGEN", args);
+            },
+            [&](int count) {
+                SCOPED_TRACE(::testing::Message() << switches[0] << ": allocation " << count + 1 << " fails");
+                EXPECT_EQ(result.status, 1);
+                EXPECT_EQ(result.out, "Error: Not enough memory.\n");
+                EXPECT_EQ(ReadFile(output), previous);
+                EXPECT_EQ(Listing(dir.Path("")), std::vector<std::string>{"out.zrd"});
+            },
+            [&] {
                 EXPECT_EQ(result.status, 0);
                 EXPECT_EQ(ReadFile(output), written);
-                break;
-            }
-            ++failures;
-            SCOPED_TRACE(::testing::Message() << switches[0] << ": allocation " << count + 1 << " fails");
-            EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.out, "Error: Not enough memory.\n");
-            EXPECT_EQ(ReadFile(output), previous);
-            EXPECT_EQ(Listing(dir.Path("")), std::vector<std::string>{"out.zrd"});
-        }
+            });
         EXPECT_GT(failures, 0) << "the run allocates";
     }
 }

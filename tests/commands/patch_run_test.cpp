@@ -258,31 +258,29 @@ TEST_F(PatchRunTest, EveryAllocationFailureIsReported)
         const RunResult clean = test.patch ? Patch(test.args) : Convert(test.args);
         ASSERT_EQ(clean.status, 0) << clean.out;
         const Bytes written = ReadFile(output_);
-        int failures = 0;
-        for (int count = 0; count < 10000; ++count) {
-            WriteFile(output_, previous);
-            ResetAllocations();
-            FailAllocationAfter(count);
-            const RunResult result = test.patch ? Patch(test.args) : Convert(test.args);
-            const bool failed = AllocationFailed();
-            ResetAllocations();
-            if (!failed) {
+        RunResult result;
+        const int failures = EachAllocationFailing(
+            [&] {
+                WriteFile(output_, previous);
+                result = test.patch ? Patch(test.args) : Convert(test.args);
+            },
+            [&](int count) {
+                SCOPED_TRACE(::testing::Message() << "allocation " << count + 1 << " fails");
+                if (result.status == 0) {
+                    EXPECT_EQ(ReadFile(output_), written) << "a run that recovered writes the same";
+                } else {
+                    EXPECT_EQ(result.status, 1);
+                    EXPECT_EQ(result.out, "Error: Not enough memory.\n");
+                    EXPECT_EQ(ReadFile(output_), previous);
+                }
+                EXPECT_EQ(ReadFile(map_), map);
+                EXPECT_EQ(Listing(dir_.Path("")),
+                          (std::vector<std::string>{"in.zrd", "out.zrd", "picture.bmp", "picture.png"}));
+            },
+            [&] {
                 EXPECT_EQ(result.status, 0);
                 EXPECT_EQ(ReadFile(output_), written);
-                break;
-            }
-            ++failures;
-            SCOPED_TRACE(::testing::Message() << "allocation " << count + 1 << " fails");
-            if (result.status == 0) {
-                EXPECT_EQ(ReadFile(output_), written) << "a run that recovered writes the same";
-            } else {
-                EXPECT_EQ(result.status, 1);
-                EXPECT_EQ(result.out, "Error: Not enough memory.\n");
-                EXPECT_EQ(ReadFile(output_), previous);
-            }
-            EXPECT_EQ(ReadFile(map_), map);
-            EXPECT_EQ(Listing(dir_.Path("")), (std::vector<std::string>{"in.zrd", "out.zrd", "picture.bmp", "picture.png"}));
-        }
+            });
         EXPECT_GT(failures, 0) << "the run allocates";
         std::cout << "[          ] " << test.name << ": " << failures << " allocations failed in turn\n";
     }

@@ -21,6 +21,26 @@ bool AllocationFailed() { return failed; }
 
 std::size_t LargestAllocation() { return largestAllocation; }
 
+int EachAllocationFailing(const std::function<void()>& attempt, const std::function<void(int count)>& failed,
+                          const std::function<void()>& passed, int limit)
+{
+    int failures = 0;
+    for (int count = 0; count < limit; ++count) {
+        ResetAllocations();
+        FailAllocationAfter(count);
+        attempt();
+        const bool allocationFailed = AllocationFailed();
+        ResetAllocations();
+        if (!allocationFailed) {
+            passed();
+            break;
+        }
+        ++failures;
+        failed(count);
+    }
+    return failures;
+}
+
 namespace {
 
 void* Allocate(std::size_t size, void* (*allocate)(std::size_t))

@@ -5,6 +5,7 @@
 #define ZRDCONV_TESTS_ALLOCATION_CONTROL_H
 
 #include <cstddef>
+#include <functional>
 
 // The allocation after `count` more succeed fails (0: the next one).
 void FailAllocationAfter(int count);
@@ -13,5 +14,14 @@ void ResetAllocations();
 std::size_t LargestAllocation();
 // Whether an allocation was made to fail since the last reset.
 bool AllocationFailed();
+
+// Runs `attempt()` again and again, its first allocation made to fail in
+// the first run, its second in the second, and so on: `failed(count)`
+// follows each run in which allocation `count + 1` failed, and `passed()`
+// the first run that made no more allocations than it was let, which ends
+// the sweep. Returns how many runs had an allocation fail (at most
+// `limit`).
+int EachAllocationFailing(const std::function<void()>& attempt, const std::function<void(int count)>& failed,
+                          const std::function<void()>& passed, int limit = 10000);
 
 #endif

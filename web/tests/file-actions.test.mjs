@@ -49,16 +49,22 @@ for (const engine of ENGINES) {
       await page.keyboard.up("Control");
     };
 
-    // Presses the mouse on (`from`, row) and moves it to (`to`, row): a
-    // stroke under way, the button still held.
-    async function strokeHeld(row, from, to) {
-      await click(page, "Set");
-      const start = await cellPoint(page, from, row);
-      const end = await cellPoint(page, to, row);
+    // Presses the mouse on cell `from` and moves it to cell `to` with the
+    // tool at hand, the button still held.
+    async function dragHeld(from, to) {
+      const start = await cellPoint(page, ...from);
+      const end = await cellPoint(page, ...to);
       await page.mouse.move(start.x, start.y);
       await page.mouse.down();
       await page.mouse.move(end.x, end.y, { steps: 4 });
       await nextFrame(page);
+    }
+
+    // Presses the mouse on (`from`, row) and moves it to (`to`, row) with
+    // Set: a stroke under way, the button still held.
+    async function strokeHeld(row, from, to) {
+      await click(page, "Set");
+      await dragHeld([from, row], [to, row]);
     }
 
     before(async () => {
@@ -272,11 +278,7 @@ for (const engine of ENGINES) {
         // A value entered, then a stroke at once: the sea level is a step of
         // its own after the stroke, not inside it.
         await typeSea(9);
-        const from = await cellPoint(page, 2, 20);
-        const to = await cellPoint(page, 6, 20);
-        await page.mouse.move(from.x, from.y);
-        await page.mouse.down();
-        await page.mouse.move(to.x, to.y, { steps: 4 });
+        await dragHeld([2, 20], [6, 20]);  // (Set, from the box straight to the map)
         await page.mouse.up();
         await nextFrame(page);
         let expected = withHeight(second, 5, 5, 16);
@@ -300,11 +302,7 @@ for (const engine of ENGINES) {
         await openMap(page, withHeight(map, 1, 1, 25), "island.zrd");
         await focus(page, "map");
         await press(page, "m");
-        const a = await cellPoint(page, 0, 0);
-        const b = await cellPoint(page, 2, 2);
-        await page.mouse.move(a.x, a.y);
-        await page.mouse.down();
-        await page.mouse.move(b.x, b.y, { steps: 2 });
+        await dragHeld([0, 0], [2, 2]);
         await page.mouse.up();
         await ctrl("c");
         await ctrl("v");
