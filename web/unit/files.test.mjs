@@ -1,17 +1,34 @@
-// Saving without a browser: Save map, Save picture and Export as actions
-// of the one queue, over a stand-in document, window and picker.
+// Files without a browser: opening a kept map, Save map and Save picture
+// as actions of the one queue, over a stand-in document, window, dialog
+// and picker.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { Actions } from "../src/actions.js";
 
 const shown = { textContent: "", className: "", scrollIntoView() {} };
-globalThis.document ??= { getElementById: () => shown, body: { append() {} }, createElement: () => ({ click() {}, remove() {} }) };
+// The discard dialog: answered by the test, through `answer(value)`.
+const discard = {
+  returnValue: "",
+  addEventListener(type, listener) {
+    discard.closed = listener;
+  },
+  showModal() {
+    discard.asked = true;
+  },
+  answer(value) {
+    discard.returnValue = value;
+    discard.asked = false;
+    discard.closed();
+  },
+};
+globalThis.document ??= { getElementById: (id) => (id === "discard-dialog" ? discard : shown), body: { append() {} },
+  createElement: () => ({ click() {}, remove() {} }) };
 globalThis.URL.createObjectURL = () => "blob:";
 // A download lets its address go a minute later: that wait holds no test up.
 const later = globalThis.setTimeout;
 globalThis.setTimeout = (...args) => later(...args).unref();
-const { saveMap, savePicture } = await import("../src/files.js");
+const { openMap, saveMap, savePicture } = await import("../src/files.js");
 
 // A document with a map of one byte, `value`.
 function documentOf(value) {
@@ -96,4 +113,32 @@ test("Save picture and a save wait for a stroke, and place a floating block firs
     }
     delete globalThis.window;
   }
+});
+
+test("a kept map's record is taken once the question over unsaved changes is answered, not before", async () => {
+  const actions = new Actions();
+  const log = [];
+  const doc = { dirty: true, load: (bytes, name, kept) => log.push(`load ${name} as ${kept.id}`) > 0 };
+  const library = { maxMapSize: 1e9, mapImageSize: 1 };
+  const file = { size: 1, name: "x.zrd", arrayBuffer: async () => new ArrayBuffer(1) };
+  const opening = openMap({ library, doc, actions }, file, async () => {
+    log.push("claimed");
+    return { id: "x" };
+  }, "restore");
+  while (!discard.asked) {
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  assert.deepEqual(log, [], "nothing claimed while the question waits");
+  discard.answer("discard");
+  await opening;
+  assert.deepEqual(log, ["claimed", "load x.zrd as x"]);
+  // Cancelled: nothing claimed at all.
+  log.length = 0;
+  const cancelled = openMap({ library, doc, actions }, file, async () => log.push("claimed") && { id: "x" }, "restore");
+  while (!discard.asked) {
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  discard.answer("cancel");
+  await cancelled;
+  assert.deepEqual(log, []);
 });
