@@ -21,8 +21,8 @@ bool AllocationFailed() { return failed; }
 
 std::size_t LargestAllocation() { return largestAllocation; }
 
-int EachAllocationFailing(const std::function<void()>& attempt, const std::function<void(int count)>& failed,
-                          const std::function<void()>& passed, int limit)
+int EachAllocationFailing(const std::function<void()>& attempt, const std::function<void(int count)>& afterFailure,
+                          const std::function<void()>& afterSuccess, int limit)
 {
     int failures = 0;
     for (int count = 0; count < limit; ++count) {
@@ -32,11 +32,11 @@ int EachAllocationFailing(const std::function<void()>& attempt, const std::funct
         const bool allocationFailed = AllocationFailed();
         ResetAllocations();
         if (!allocationFailed) {
-            passed();
+            afterSuccess();
             break;
         }
         ++failures;
-        failed(count);
+        afterFailure(count);
     }
     return failures;
 }

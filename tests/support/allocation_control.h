@@ -16,12 +16,12 @@ std::size_t LargestAllocation();
 bool AllocationFailed();
 
 // Runs `attempt()` again and again, its first allocation made to fail in
-// the first run, its second in the second, and so on: `failed(count)`
-// follows each run in which allocation `count + 1` failed, and `passed()`
+// the first run, its second in the second, and so on: `afterFailure(count)`
+// follows each run in which allocation `count + 1` failed, and `afterSuccess()`
 // the first run that made no more allocations than it was let, which ends
 // the sweep. Returns how many runs had an allocation fail (at most
 // `limit`).
-int EachAllocationFailing(const std::function<void()>& attempt, const std::function<void(int count)>& failed,
-                          const std::function<void()>& passed, int limit = 10000);
+int EachAllocationFailing(const std::function<void()>& attempt, const std::function<void(int count)>& afterFailure,
+                          const std::function<void()>& afterSuccess, int limit = 10000);
 
 #endif
