@@ -73,8 +73,10 @@ export function openMap(page, file, kept = null, kind = "open") {
 
 // Opens the map the library made aside (New map) as `name`, unsaved and
 // with no undo steps, asking first over unsaved changes. Resolves to
-// whether it did. `make()` makes it, once the action's turn has come.
-export function openNewMap({ library, doc, actions }, name, make) {
+// whether it did. `make()` makes it, once the action's turn has come;
+// `taken()` follows in the same turn once it is open (so that whatever it
+// sets comes with the map, never after it).
+export function openNewMap({ library, doc, actions }, name, make, taken = () => {}) {
   return actions.run("new", async () => {
     if (doc.dirty && (await ask(document.getElementById("discard-dialog"))) !== "discard") {
       return false;
@@ -85,6 +87,7 @@ export function openNewMap({ library, doc, actions }, name, make) {
       showMessage(library.message());
       return false;
     }
+    taken();
     showMessage("");
     return true;
   });

@@ -341,13 +341,11 @@ prepareNewMap(library);
 $("new-map").addEventListener("click", () => {
   // The editor's Mirror takes a generated map's mirror, so that painting
   // keeps it symmetric.
-  askNewMap(page, async (make, chosen) => {
-    const opened = await openNewMap(page, NEW_MAP_NAME, make);
-    if (opened && !chosen.flat) {
+  askNewMap(page, (make, chosen) => openNewMap(page, NEW_MAP_NAME, make, () => {
+    if (!chosen.flat) {
       document.querySelector(`input[name="mirror"][value="${chosen.mirrorName}"]`).click();
     }
-    return opened;
-  }).catch(reportFailure);
+  })).catch(reportFailure);
 });
 $("save-picture").addEventListener("click", () => savePicture(page).catch(reportFailure));
 $("export-item").addEventListener("click", () => askExport(page).catch(reportFailure));

@@ -65,9 +65,10 @@ for (const engine of ENGINES) {
         term.nextElementSibling.textContent]));
     });
 
-    test("each selection edit under each mirror keeps a symmetric map symmetric, as one step", async () => {
-      for (const [mirror, name] of [["x", "Left and right"], ["y", "Top and bottom"], ["xy", "All four quarters"],
-        ["c", "Around the centre"]]) {
+    test("each selection edit by its key or menu item keeps a symmetric map symmetric, as one step", async () => {
+      // Each edit under each mirror is tested in Node (web/unit): here each
+      // by the page's own keys and menus, under the mirror of four images.
+      for (const [mirror, name] of [["xy", "All four quarters"]]) {
         const { map } = zrdgen(["/seed:4242", `/mirror:${mirror}`]);
         await openMap(page, map, `${mirror}.zrd`);
         await click(page, "Select");

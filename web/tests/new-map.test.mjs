@@ -62,15 +62,11 @@ for (const engine of ENGINES) {
     test("Create makes ZRDGEN's map byte for byte, unsaved, with no undo steps, as the preview showed it", async () => {
       await fresh();
       assert.match(await page.evaluate(() => document.getElementById("placeholder").textContent), /New map/);
+      // Every value against ZRDGEN is tested in Node (web/unit): here a
+      // generated map with a mirror and a flat one, through the dialog.
       const cases = [
-        { values: { "new-seed": 2026 }, switches: ["/seed:2026"] },
-        { values: { "new-seed": 7, "new-land": 55, "new-rough": 2, "new-sea": 10 }, mirror: "Left and right",
-          switches: ["/seed:7", "/land:55", "/rough:2", "/sea:10", "/mirror:x"] },
         { values: { "new-seed": 4294967295, "new-land": 100, "new-rough": 9, "new-sea": 0 },
           mirror: "All four quarters", switches: ["/seed:4294967295", "/land:100", "/rough:9", "/sea:0", "/mirror:xy"] },
-        { values: { "new-seed": 99, "new-land": 1, "new-sea": 30 }, mirror: "Around the centre",
-          switches: ["/seed:99", "/land:1", "/sea:30", "/mirror:c"] },
-        { values: { "new-seed": 5 }, mirror: "Top and bottom", switches: ["/seed:5", "/mirror:y"] },
         { flat: true, values: { "new-height": 9, "new-sea": 12 }, switches: ["/flat:9", "/sea:12"] },
       ];
       for (const { flat, values, mirror, switches } of cases) {
@@ -109,7 +105,8 @@ for (const engine of ENGINES) {
       await fill("new-land", 45);
       await click(page, "Left and right");
       await click(page, "Create");
-      await page.until(() => !document.getElementById("new-dialog").open);
+      // The Mirror comes with the map, in the same turn.
+      await page.until(() => document.getElementById("file-name").textContent === "• untitled.zrd");
       assert.equal(await page.evaluate(() => document.querySelector('input[name="mirror"]:checked').value), "x",
         "the editor paints with the map's mirror");
       await openDialog();
@@ -180,6 +177,7 @@ for (const engine of ENGINES) {
       await click(page, "New seed");
       assert.notEqual(await page.evaluate(() => document.getElementById("new-seed").value), seed);
       await click(page, "Cancel");
+      await nextFrame(page);
       assert.equal(await page.evaluate(() => document.getElementById("file-name").textContent), "", "no map");
     });
 
@@ -193,6 +191,7 @@ for (const engine of ENGINES) {
       await clickCell(page, 6, 6);
       await openDialog();
       await click(page, "Cancel");
+      await nextFrame(page);
       assert.equal(await fileName(page), "• island.zrd");
       assert.equal(await disabled(page, "Undo"), false, "the undo steps stay");
       await click(page, "Undo");

@@ -628,9 +628,13 @@ export function openDialog(page) {
 }
 
 // axe-core's violations on the page as it is now.
+let axeSource = null;
 export async function accessibilityViolations(page) {
-  const source = readFileSync(path.join(root, "web/node_modules/axe-core/axe.min.js"), "utf8");
-  await page.evaluate(source);
+  // Read once, and put into a page once (it is half a megabyte).
+  if (!(await page.evaluate(() => "axe" in window))) {
+    axeSource ??= readFileSync(path.join(root, "web/node_modules/axe-core/axe.min.js"), "utf8");
+    await page.evaluate(axeSource);
+  }
   return page.evaluate(async () => {
     const results = await window.axe.run(document, { resultTypes: ["violations"] });
     return results.violations.map((violation) =>

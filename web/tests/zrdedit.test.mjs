@@ -259,21 +259,19 @@ for (const engine of ENGINES) {
       assert.equal(heightAt(painted, 5, 5), old <= sea ? old : sea);
     });
 
-    test("undo keeps 200 steps; a new stroke or import clears redo; Cmd works as Ctrl", async () => {
+    test("undo and redo by button and key; a new stroke or import clears redo; Cmd works as Ctrl", async () => {
+      // (That undo keeps 200 steps is tested in Node: web/unit.)
       await fresh();
       const flat = flatMap(0);
       await openMap(page, flat, "flat.zrd");
       await choose({ tool: "Raise" });
-      // 201 strokes: cell (column, 0) raised for column 0-127, then again.
-      for (let i = 0; i < 201; ++i) {
-        await clickCell(page, i % 128, Math.floor(i / 128));
+      for (let i = 0; i < 3; ++i) {
+        await clickCell(page, i, 0);
       }
-      for (let i = 0; i < 200; ++i) {
+      for (let i = 0; i < 2; ++i) {
         await click(page, "Undo");
       }
-      assert.equal(await disabled(page, "Undo"), true, "200 steps, no more");
-      const oldest = await saved();
-      assert.deepEqual(changedCells(flat, oldest), new Set(["0,0"]), "the first stroke is the one not kept");
+      assert.deepEqual(await saved(), withHeight(flat, 0, 0, 1), "two strokes undone, the first kept");
 
       await click(page, "Redo");
       await clickCell(page, 50, 50);  // a new stroke after an undo
@@ -302,31 +300,28 @@ for (const engine of ENGINES) {
     test("imports give ZRDPATCH's bytes and line, as one step; one that changes nothing is none", async () => {
       await fresh();
       const map = sample("ramp.zrd");
-      const { bitmap } = zrdconv(sample("island.zrd"), false);
-      const pictures = [
-        ["island.bmp", bitmap],
-        ["waves.png", png16((column, line) => ((column * 517 + line * 2003) * 13) % 65536)],
-        ["stripes.pgm", pgm((column, line) => (column * 2 + line * 3) % 256)],
-      ];
-      for (const reduce of [false, true]) {
-        for (const [name, picture] of pictures) {
-          await openMap(page, map, "ramp.zrd");
-          await choose({ reduce });
-          await importPicture(page, picture, name);
-          const expected = zrdpatch(map, picture, reduce);
-          assert.equal(expected.status, 0, expected.line);
-          const gray = zrdconv(expected.map, reduce).report.replace("Sea level set at byte value: ", "");
-          assert.equal(await statusText(page), `Sea level ${map[39374]}, drawn as gray ${gray}\n${expected.line}`);
-          assert.deepEqual(await saved(), expected.map, `${name}${reduce ? " /r" : ""}`);
-          await click(page, "Reduce to sea level");
-          await nextFrame(page);
-          assert.ok((await statusText(page)).endsWith(expected.line), "a change of view keeps the line");
-          await click(page, "Reduce to sea level");
-          await click(page, "Undo");
-          await nextFrame(page);
-          assert.deepEqual(await saved(), map);
-          assert.ok(!(await statusText(page)).includes("Changed"), "undone, the line goes");
-        }
+      // Each picture in each view against ZRDPATCH is tested in Node
+      // (web/unit): here one in each view, as the page shows and saves it.
+      for (const [name, picture, reduce] of [
+        ["waves.png", png16((column, line) => ((column * 517 + line * 2003) * 13) % 65536), false],
+        ["stripes.pgm", pgm((column, line) => (column * 2 + line * 3) % 256), true],
+      ]) {
+        await openMap(page, map, "ramp.zrd");
+        await choose({ reduce });
+        await importPicture(page, picture, name);
+        const expected = zrdpatch(map, picture, reduce);
+        assert.equal(expected.status, 0, expected.line);
+        const gray = zrdconv(expected.map, reduce).report.replace("Sea level set at byte value: ", "");
+        assert.equal(await statusText(page), `Sea level ${map[39374]}, drawn as gray ${gray}\n${expected.line}`);
+        assert.deepEqual(await saved(), expected.map, `${name}${reduce ? " /r" : ""}`);
+        await click(page, "Reduce to sea level");
+        await nextFrame(page);
+        assert.ok((await statusText(page)).endsWith(expected.line), "a change of view keeps the line");
+        await click(page, "Reduce to sea level");
+        await click(page, "Undo");
+        await nextFrame(page);
+        assert.deepEqual(await saved(), map);
+        assert.ok(!(await statusText(page)).includes("Changed"), "undone, the line goes");
       }
       // The picture of the map itself changes nothing: no step, still clean.
       await openMap(page, map, "ramp.zrd");
@@ -340,41 +335,38 @@ for (const engine of ENGINES) {
     test("pictures of any size are fitted through the Import picture dialog, as ZRDPATCH /f /s /r does", async () => {
       await fresh();
       const map = sample("island.zrd");  // sea level 6
-      const pictures = [
+      // Every case against ZRDPATCH is tested in Node (web/unit): here two,
+      // through the dialog, its preview and the map drawn.
+      for (const [name, picture, reduce, stretch] of [
         // 16-bit heights in a narrow band: only their low bytes differ.
-        ["band.png", png16((x, y) => 20000 + ((x * 37 + y * 91) % 700), 300, 70)],
-        ["small.pgm", pgm((x, y) => (x * 9 + y * 5) % 256, 64, 32)],
-      ];
-      for (const [name, picture] of pictures) {
-        for (const reduce of [false, true]) {
-          for (const stretch of [false, true]) {
-            const label = `${name}${reduce ? " /r" : ""}${stretch ? " /s" : ""}`;
-            await openMap(page, map);
-            await choose({ reduce });
-            await importThroughDialog(page, picture, name);
-            assert.equal(await openDialog(page), "Import picture", label);
-            // The box keeps the last choice.
-            if ((await page.evaluate(() => document.getElementById("import-stretch").checked)) !== stretch) {
-              await click(page, "Stretch heights");
-            }
-            const expected = zrdpatch(map, picture, reduce, ["/f", ...(stretch ? ["/s"] : [])]);
-            assert.equal(expected.status, 0, expected.line);
-            // The preview is the view of the map the import will make.
-            const preview = await previewPixels(page);
-            const grays = bitmapGrays(zrdconv(expected.map, reduce).bitmap);
-            assert.deepEqual(preview.filter((_, i) => i % 4 === 0), grays, `${label}: preview`);
-            assert.ok(preview.every((value, i) => i % 4 === 3 ? value === 255 : value === preview[i - (i % 4)]));
-            await click(page, "Import");
-            await page.until(() => document.getElementById("status").textContent.includes("Changed"));
-            assert.ok((await statusText(page)).endsWith(expected.line), label);
-            assert.deepEqual(await saved(), expected.map, label);
-            assert.deepEqual((await canvasGrays(page)).grays, grays, `${label}: drawn`);
-            await click(page, "Undo");
-            await nextFrame(page);
-            assert.deepEqual(await saved(), map, `${label}: one step`);
-            assert.equal(await disabled(page, "Undo"), true, `${label}: only one step`);
-          }
+        ["band.png", png16((x, y) => 20000 + ((x * 37 + y * 91) % 700), 300, 70), true, true],
+        ["small.pgm", pgm((x, y) => (x * 9 + y * 5) % 256, 64, 32), false, false],
+      ]) {
+        const label = `${name}${reduce ? " /r" : ""}${stretch ? " /s" : ""}`;
+        await openMap(page, map);
+        await choose({ reduce });
+        await importThroughDialog(page, picture, name);
+        assert.equal(await openDialog(page), "Import picture", label);
+        // The box keeps the last choice.
+        if ((await page.evaluate(() => document.getElementById("import-stretch").checked)) !== stretch) {
+          await click(page, "Stretch heights");
         }
+        const expected = zrdpatch(map, picture, reduce, ["/f", ...(stretch ? ["/s"] : [])]);
+        assert.equal(expected.status, 0, expected.line);
+        // The preview is the view of the map the import will make.
+        const preview = await previewPixels(page);
+        const grays = bitmapGrays(zrdconv(expected.map, reduce).bitmap);
+        assert.deepEqual(preview.filter((_, i) => i % 4 === 0), grays, `${label}: preview`);
+        assert.ok(preview.every((value, i) => i % 4 === 3 ? value === 255 : value === preview[i - (i % 4)]));
+        await click(page, "Import");
+        await page.until(() => document.getElementById("status").textContent.includes("Changed"));
+        assert.ok((await statusText(page)).endsWith(expected.line), label);
+        assert.deepEqual(await saved(), expected.map, label);
+        assert.deepEqual((await canvasGrays(page)).grays, grays, `${label}: drawn`);
+        await click(page, "Undo");
+        await nextFrame(page);
+        assert.deepEqual(await saved(), map, `${label}: one step`);
+        assert.equal(await disabled(page, "Undo"), true, `${label}: only one step`);
       }
     });
 
@@ -1347,8 +1339,9 @@ for (const engine of ENGINES) {
         await nextFrame(page);
         assert.equal(await openDialog(page), "Import picture");
         await click(page, "Cancel");
-        assert.equal(await page.evaluate(() => document.getElementById("file-name").textContent), "island.zrd");
+        // (Save map runs after the import's action, cancelled: then the name.)
         assert.deepEqual(await saved(), painted);
+        assert.equal(await page.evaluate(() => document.getElementById("file-name").textContent), "island.zrd");
       });
 
     test("the page keeps no measures of its work, however long it is used", async () => {

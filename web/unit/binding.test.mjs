@@ -2,26 +2,9 @@
 // names a cell refuses one off the map and changes nothing, and the cells
 // at the map's corners are its own.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import path from "node:path";
 import { test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { gunzipSync } from "node:zlib";
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const MODULE = process.env.ZRDEDIT_MODULE ?? path.join(root, "build-web/web/zrdedit-module.js");
-const missing = existsSync(MODULE) ? false : `the page's module is not built (${MODULE})`;
-if (missing && process.env.CI) {
-  throw new Error(`${missing}, and CI needs it`);
-}
-
-// The library as the page has it: the module's script with the
-// WebAssembly the page carries (packed: gzip in base64), unpacked.
-function createZrdEdit() {
-  const packed = readFileSync(MODULE.replace(/\.js$/, ".packed"), "latin1");
-  return createRequire(import.meta.url)(MODULE)({ wasmBinary: gunzipSync(Buffer.from(packed, "base64")) });
-}
+import { createZrdEdit, noModule as missing } from "./page-library.mjs";
 
 test("cells off the map are refused by every call, and change nothing", { skip: missing }, async () => {
   const zrd = await createZrdEdit();
