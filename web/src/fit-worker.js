@@ -1,6 +1,7 @@
 // Pictures to fit are read in a worker, a window at a time (FileReaderSync,
 // which only workers have), so that a picture of any size within the
-// limits costs the page a few rows of memory, as it costs ZRDPATCH "/f".
+// limits costs the page a few megabytes of memory, as a window of it costs
+// ZRDPATCH "/f".
 // The worker runs an instance of the library of its own, made from the
 // module's text in the page, and hands back the fitted values (one of 16
 // bits a cell). Each request carries an id and its answer the same id, so
@@ -14,13 +15,24 @@ function workerMain() {
   self.onmessage = async ({ data: { id, file } }) => {
     try {
       library ??= await createZrdEdit({ wasmBinary: await zrdeditBinary() });  // eslint-disable-line no-undef
+      // The library asks for a window at a time (64 KiB); the file is read
+      // ahead in larger pieces, since each read of a slice crosses to the
+      // browser's own process (in Chromium, some milliseconds each).
+      const READ_AHEAD = 4 * 1024 * 1024;
       const reader = new FileReaderSync();
-      let offset = 0;
+      let offset = 0;  // how far the file has been read
+      let held = new Uint8Array(0);
+      let at = 0;      // the first byte of `held` not yet handed on
       library.readPicture = (pointer, count) => {
         try {
-          const piece = new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + count)));
+          if (at === held.length) {
+            held = new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + READ_AHEAD)));
+            offset += held.length;
+            at = 0;
+          }
+          const piece = held.subarray(at, at + count);
           library.HEAPU8.set(piece, pointer);
-          offset += piece.length;
+          at += piece.length;
           return piece.length;
         } catch {
           return -1;  // the file went away, or could not be read
