@@ -8,122 +8,13 @@ import { after, before, describe, test } from "node:test";
 
 import {
   ENGINES, cellPoint, click, clickCell, download, flatMap, focus, heightAt, launch, missing, nextFrame, openMap,
-  openPage, press, zrdconv, zrdgen,
+  openPage, press, zrdgen,
 } from "./support.mjs";
+import {
+  afterTool, assertHeights, copyGrid, grid, images, levelled, onMap, patterned, shownLevel, strokeCells,
+} from "./heights-model.mjs";
 
 const skip = missing();
-
-// ---- The model: the rules stated here on their own.
-
-const grid = (map) => Array.from({ length: 128 }, (_, c) => Array.from({ length: 64 }, (_, r) => heightAt(map, c, r)));
-const copyGrid = (heights) => heights.map((column) => [...column]);
-const onMap = (c, r) => c >= 0 && c < 128 && r >= 0 && r < 64;
-
-// A brush of size 2r + 1 around its centre: the square, or the cells with
-// dx² + dy² ≤ r(r + 1).
-function inBrush(shape, size, dx, dy) {
-  const r = (size - 1) / 2;
-  return Math.abs(dx) <= r && Math.abs(dy) <= r && (shape === "square" || dx * dx + dy * dy <= r * (r + 1));
-}
-
-// A cell and its images: column c ↔ 127 − c, row r ↔ 63 − r.
-function images(mirror, c, r) {
-  return {
-    None: [[c, r]],
-    "Left and right": [[c, r], [127 - c, r]],
-    "Top and bottom": [[c, r], [c, 63 - r]],
-    "All four quarters": [[c, r], [127 - c, r], [c, 63 - r], [127 - c, 63 - r]],
-    "Around the centre": [[c, r], [127 - c, 63 - r]],
-  }[mirror];
-}
-
-// The cells from one to another: a cell per step of the longer axis, the
-// other axis's nearest, halves up.
-function line([c0, r0], [c1, r1]) {
-  const steps = Math.max(Math.abs(c1 - c0), Math.abs(r1 - r0));
-  return Array.from({ length: steps + 1 }, (_, i) => {
-    const t = steps === 0 ? 0 : i / steps;
-    return [c0 + Math.floor((c1 - c0) * t + 0.5), r0 + Math.floor((r1 - r0) * t + 0.5)];
-  });
-}
-
-// The cells a stroke along `path` touches: the brush round each cell of
-// the lines between, and their images; each once.
-function strokeCells(path, { shape = "square", size = 1, mirror = "None" }) {
-  const cells = new Map();
-  const half = (size - 1) / 2;
-  for (let i = 0; i < path.length; ++i) {
-    for (const [column, row] of i === 0 ? [path[0]] : line(path[i - 1], path[i])) {
-      for (let dx = -half; dx <= half; ++dx) {
-        for (let dy = -half; dy <= half; ++dy) {
-          if (inBrush(shape, size, dx, dy) && onMap(column + dx, row + dy)) {
-            for (const [c, r] of images(mirror, column + dx, row + dy)) {
-              cells.set(`${c},${r}`, [c, r]);
-            }
-          }
-        }
-      }
-    }
-  }
-  return [...cells.values()];
-}
-
-const smoothed = (heights, column, row) => {
-  let sum = 0;
-  let count = 0;
-  for (let c = column - 1; c <= column + 1; ++c) {
-    for (let r = row - 1; r <= row + 1; ++r) {
-      if (onMap(c, r)) {
-        sum += heights[c][r];
-        ++count;
-      }
-    }
-  }
-  return Math.floor(sum / count + 0.5);
-};
-
-// The 4-connected region of a cell's height.
-function region(heights, [c0, r0]) {
-  const cells = new Map([[`${c0},${r0}`, [c0, r0]]]);
-  const todo = [[c0, r0]];
-  while (todo.length > 0) {
-    const [c, r] = todo.pop();
-    for (const [nc, nr] of [[c + 1, r], [c - 1, r], [c, r + 1], [c, r - 1]]) {
-      if (onMap(nc, nr) && !cells.has(`${nc},${nr}`) && heights[nc][nr] === heights[c0][r0]) {
-        cells.set(`${nc},${nr}`, [nc, nr]);
-        todo.push([nc, nr]);
-      }
-    }
-  }
-  return [...cells.values()];
-}
-
-// A height set to a level: in the reduced view level 0 keeps a cell under
-// the sea and brings one above it down to the sea; level k is k above it.
-const levelled = (level, old, sea, reduce) => (!reduce ? level : level > 0 ? Math.min(31, level + sea) : Math.min(old, sea));
-const shownLevel = (height, sea, reduce) => (reduce ? Math.max(height - sea, 0) : height);
-
-function assertHeights(map, expected, what) {
-  for (let c = 0; c < 128; ++c) {
-    for (let r = 0; r < 64; ++r) {
-      if (heightAt(map, c, r) !== expected[c][r]) {
-        assert.fail(`${what}: cell ${c},${r} is ${heightAt(map, c, r)}, not ${expected[c][r]}`);
-      }
-    }
-  }
-}
-
-// A map whose every cell differs from its neighbours and its mirrored
-// places, with random top bits that must stay.
-function patterned(seaLevel) {
-  const map = flatMap(0, seaLevel);
-  for (let c = 0; c < 128; ++c) {
-    for (let r = 0; r < 64; ++r) {
-      map[128 * (c + 1) + 2 * r] = 0xe0 | ((c * 3 + r * 5 + c * r) % 32);
-    }
-  }
-  return map;
-}
 
 for (const engine of ENGINES) {
   describe(`big moves in ${engine}`, { skip: skip ?? false }, () => {
@@ -247,63 +138,48 @@ for (const engine of ENGINES) {
       assert.equal(strokeCells([[20, 20]], { shape: "round", size: 5 }).length, 21, "a round 5 leaves out the corners");
     });
 
-    test("every tool with every mirror paints the images too, and a symmetric map stays symmetric", async () => {
+    test("the tools paint the images too under a mirror, a symmetric map stays symmetric, and each mirror " +
+      "shows its axes", async () => {
+      // Every tool under every mirror is tested in Node (web/unit): here
+      // each tool by the pointer under the mirror of four images.
       const symmetric = zrdgen(["/seed:11", "/mirror:xy", "/rough:7", "/land:50"]).map;
       const path = [[30, 20], [36, 23]];
       const brush = { shape: "round", size: 5 };
-      for (const mirror of ["Left and right", "Top and bottom", "All four quarters", "Around the centre"]) {
-        await openMap(page, symmetric, "even.zrd");
-        await click(page, "Set");  // a brush tool, whose options show the brush
-        await click(page, mirror);
-        await click(page, "Round");
-        await type("brush-size", 5);
-        let map = symmetric;
-        for (const [tool, level] of [["Set", 25], ["Raise", null], ["Smooth", null], ["Flatten", null], ["Fill", 3]]) {
-          const before = grid(map);
-          const expected = copyGrid(before);
-          await click(page, tool);
-          if (level !== null) {
-            await type("height", level);
-          }
-          if (tool === "Fill") {
-            for (const image of images(mirror, ...path[0])) {
-              for (const [c, r] of region(before, image)) {
-                expected[c][r] = level;
-              }
-            }
-            await clickCell(page, ...path[0]);
-          } else {
-            const act = {
-              Set: () => level,
-              Raise: (h) => Math.min(31, h + 1),
-              Smooth: (h, c, r) => smoothed(before, c, r),
-              Flatten: () => before[path[0][0]][path[0][1]],
-            }[tool];
-            for (const [c, r] of strokeCells(path, { ...brush, mirror })) {
-              expected[c][r] = act(before[c][r], c, r);
-            }
-            await drag(path);
-          }
-          map = await saved();
-          assertHeights(map, expected, `${tool} with ${mirror}`);
-          const after = grid(map);
-          for (let c = 0; c < 128; ++c) {
-            for (let r = 0; r < 64; ++r) {
-              for (const [ic, ir] of images(mirror, c, r)) {
-                assert.equal(after[c][r], after[ic][ir], `${tool} with ${mirror}: ${c},${r} as ${ic},${ir}`);
-              }
+      const mirror = "All four quarters";
+      await openMap(page, symmetric, "even.zrd");
+      await click(page, "Set");  // a brush tool, whose options show the brush
+      await click(page, mirror);
+      await click(page, "Round");
+      await type("brush-size", 5);
+      let map = symmetric;
+      for (const [tool, level] of [["Set", 25], ["Raise", null], ["Smooth", null], ["Flatten", null], ["Fill", 3]]) {
+        const expected = afterTool(grid(map), tool.toLowerCase(), { path, ...brush, mirror, level });
+        await click(page, tool);
+        if (level !== null) {
+          await type("height", level);
+        }
+        if (tool === "Fill") {
+          await clickCell(page, ...path[0]);
+        } else {
+          await drag(path);
+        }
+        map = await saved();
+        assertHeights(map, expected, `${tool} with ${mirror}`);
+        const after = grid(map);
+        for (let c = 0; c < 128; ++c) {
+          for (let r = 0; r < 64; ++r) {
+            for (const [ic, ir] of images(mirror, c, r)) {
+              assert.equal(after[c][r], after[ic][ir], `${tool} with ${mirror}: ${c},${r} as ${ic},${ir}`);
             }
           }
         }
-        const axes = await page.evaluate(() => ["axis-columns", "axis-rows", "axis-centre"]
-          .filter((id) => !document.getElementById(id).hidden));
-        assert.deepEqual(axes, { "Left and right": ["axis-columns"], "Top and bottom": ["axis-rows"],
-          "All four quarters": ["axis-columns", "axis-rows"], "Around the centre": ["axis-centre"] }[mirror],
-        `${mirror}: its axes drawn`);
       }
-      await click(page, "None");
-      assert.deepEqual(await page.evaluate(() => ["axis-columns", "axis-rows", "axis-centre"]
-        .filter((id) => !document.getElementById(id).hidden)), [], "no axes without a mirror");
+      for (const [name, axes] of [["Left and right", ["axis-columns"]], ["Top and bottom", ["axis-rows"]],
+        ["All four quarters", ["axis-columns", "axis-rows"]], ["Around the centre", ["axis-centre"]], ["None", []]]) {
+        await click(page, name);
+        assert.deepEqual(await page.evaluate(() => ["axis-columns", "axis-rows", "axis-centre"]
+          .filter((id) => !document.getElementById(id).hidden)), axes, `${name}: its axes drawn`);
+      }
     });
 
     test("a selection is copied, cut, deleted, pasted, moved by keys and by drag, placed and cancelled, each " +

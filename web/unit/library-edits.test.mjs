@@ -1,16 +1,19 @@
 // The page's document and commands over the library as the page loads it
 // (the same WebAssembly), against the native commands: imports and fitted
 // pictures give ZRDPATCH's bytes and lines, a new map ZRDGEN's, undo keeps
-// its 200 steps, and every selection edit under every mirror keeps a
-// symmetric map symmetric as one step. What needs a browser (the dialogs,
+// its 200 steps, every tool paints the images under every mirror, and
+// every selection edit under every mirror keeps a symmetric map symmetric
+// as one step. What needs a browser (the dialogs,
 // the keys, the pointer) is tested in web/tests with a case of each.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { Actions } from "../src/actions.js";
 import { MapDocument } from "../src/document.js";
-import { MIRRORS, TURNS } from "../src/library.js";
+import { MIRRORS, SHAPES, TURNS } from "../src/library.js";
 import { selectionCommands } from "../src/selection.js";
+import { toolById } from "../src/tools.js";
+import { afterTool, assertHeights, grid, images } from "../tests/heights-model.mjs";
 import {
   bitmapGrays, flatMap, heightAt, pgm, png16, sample, withHeight, zrdconv, zrdgen, zrdpatch,
 } from "../tests/support.mjs";
@@ -189,6 +192,35 @@ test("each selection edit under each mirror keeps a symmetric map symmetric, as 
       assert.deepEqual(bytesOf(doc), before, `${mirror}, ${what}: one step`);
       actions.now("edit", () => doc.redo());
       before = after;
+    }
+  }
+});
+
+test("every tool with every mirror paints the images too, and a symmetric map stays symmetric", { skip }, async () => {
+  const symmetric = zrdgen(["/seed:11", "/mirror:xy", "/rough:7", "/land:50"]).map;
+  const path = [[30, 20], [36, 23]];
+  for (const [mirror, code] of [["Left and right", MIRRORS.x], ["Top and bottom", MIRRORS.y],
+    ["All four quarters", MIRRORS.xy], ["Around the centre", MIRRORS.c]]) {
+    const { doc } = await openDocument(symmetric, "even.zrd");
+    for (const [tool, level] of [["set", 25], ["raise", null], ["smooth", null], ["flatten", null], ["fill", 3]]) {
+      const what = `${tool} with ${mirror}`;
+      const expected = afterTool(grid(bytesOf(doc)), tool, { path, shape: "round", size: 5, mirror, level });
+      // As the router starts a tool where the button goes down and leads
+      // its stroke along the pointer.
+      const settings = { level: level ?? 16, reduce: false, brush: { size: 5, shape: SHAPES.round, mirror: code } };
+      const stroke = toolById(tool).start({ doc, settings, drawn() {} }, path[0]);
+      stroke?.paintTo(path[1]);
+      stroke?.finish();
+      const after = bytesOf(doc);
+      assertHeights(after, expected, what);
+      const heights = grid(after);
+      for (let c = 0; c < 128; ++c) {
+        for (let r = 0; r < 64; ++r) {
+          for (const [ic, ir] of images(mirror, c, r)) {
+            assert.equal(heights[c][r], heights[ic][ir], `${what}: ${c},${r} as ${ic},${ir}`);
+          }
+        }
+      }
     }
   }
 });
