@@ -10,22 +10,9 @@ import {
   ENGINES, cellPoint, click, download, focus, heightAt, launch, missing, nextFrame, openMap, openPage, press,
   zrdgen,
 } from "./support.mjs";
+import { differing } from "./heights-model.mjs";
 
 const skip = missing();
-
-// The cells that differ from their image under a mirror ("x", "y", "xy",
-// "c"), counted here from the map's bytes.
-function differing(map, mirror) {
-  let count = 0;
-  for (let c = 0; c < 128; ++c) {
-    for (let r = 0; r < 64; ++r) {
-      const images = { x: [[127 - c, r]], y: [[c, 63 - r]], c: [[127 - c, 63 - r]],
-        xy: [[127 - c, r], [c, 63 - r], [127 - c, 63 - r]] }[mirror];
-      count += images.some(([ic, ir]) => heightAt(map, ic, ir) !== heightAt(map, c, r)) ? 1 : 0;
-    }
-  }
-  return count;
-}
 
 for (const engine of ENGINES) {
   describe(`fair maps in ${engine}`, { skip: skip ?? false }, () => {
@@ -68,44 +55,43 @@ for (const engine of ENGINES) {
     test("each selection edit by its key or menu item keeps a symmetric map symmetric, as one step", async () => {
       // Each edit under each mirror is tested in Node (web/unit): here each
       // by the page's own keys and menus, under the mirror of four images.
-      for (const [mirror, name] of [["xy", "All four quarters"]]) {
-        const { map } = zrdgen(["/seed:4242", `/mirror:${mirror}`]);
-        await openMap(page, map, `${mirror}.zrd`);
-        await click(page, "Select");
-        await drag([5, 5], [30, 20]);
-        await click(page, name);  // shown with a selection, whose edits it mirrors
-        let before = await saved();
-        for (const [what, act] of [
-          ["Raise by one", () => click(page, "Raise by one")],
-          ["Lower by one", () => click(page, "Lower by one")],
-          ["Flip left to right", () => click(page, "Flip left to right")],
-          ["Flip top to bottom", () => click(page, "Flip top to bottom")],
-          ["Turn half round", () => click(page, "Turn half round")],
-          ["Delete", () => press(page, "Delete")],
-          ["Ctrl+X", () => ctrl("x")],
-          ["a paste placed", async () => {
-            await ctrl("v");
-            await focus(page, "map");
-            await press(page, "ArrowRight", "ArrowDown", "Enter");
-          }],
-        ]) {
+      const mirror = "All four quarters";
+      const { map } = zrdgen(["/seed:4242", "/mirror:xy"]);
+      await openMap(page, map, "xy.zrd");
+      await click(page, "Select");
+      await drag([5, 5], [30, 20]);
+      await click(page, mirror);  // shown with a selection, whose edits it mirrors
+      let before = await saved();
+      for (const [what, act] of [
+        ["Raise by one", () => click(page, "Raise by one")],
+        ["Lower by one", () => click(page, "Lower by one")],
+        ["Flip left to right", () => click(page, "Flip left to right")],
+        ["Flip top to bottom", () => click(page, "Flip top to bottom")],
+        ["Turn half round", () => click(page, "Turn half round")],
+        ["Delete", () => press(page, "Delete")],
+        ["Ctrl+X", () => ctrl("x")],
+        ["a paste placed", async () => {
+          await ctrl("v");
           await focus(page, "map");
-          if (what === "Ctrl+X") {
-            await ctrl("c");  // a copy of the cells as Delete left them, pasted next
-          }
-          await act();
-          await nextFrame(page);
-          const after = await saved();
-          assert.notDeepEqual(after, before, `${name}, ${what}: the map changed`);
-          assert.equal(differing(after, mirror), 0, `${name}, ${what}: still symmetric`);
-          await ctrl("z");
-          assert.deepEqual(await saved(), before, `${name}, ${what}: one step`);
-          await ctrl("y");
-          before = after;
+          await press(page, "ArrowRight", "ArrowDown", "Enter");
+        }],
+      ]) {
+        await focus(page, "map");
+        if (what === "Ctrl+X") {
+          await ctrl("c");  // a copy of the cells as Delete left them, pasted next
         }
-        await click(page, "None");
-        await press(page, "Escape");
+        await act();
+        await nextFrame(page);
+        const after = await saved();
+        assert.notDeepEqual(after, before, `${what}: the map changed`);
+        assert.equal(differing(after, mirror), 0, `${what}: still symmetric`);
+        await ctrl("z");
+        assert.deepEqual(await saved(), before, `${what}: one step`);
+        await ctrl("y");
+        before = after;
       }
+      await click(page, "None");
+      await press(page, "Escape");
     });
 
     test("a floating block is raised and lowered before it is placed; Save map places it first, as one step",
@@ -167,8 +153,8 @@ for (const engine of ENGINES) {
       assert.equal(shown.Land, `${land} of 8192 cells (${(land * 100 / 8192).toFixed(1)}%)`);
       assert.equal(shown.Heights, "0 to 31");
       assert.equal(shown["Left and right"], "symmetric");
-      assert.equal(shown["Top and bottom"], `${differing(map, "y")} cells differ`);
-      assert.equal(shown["All four quarters"], `${differing(map, "xy")} cells differ`);
+      assert.equal(shown["Top and bottom"], `${differing(map, "Top and bottom")} cells differ`);
+      assert.equal(shown["All four quarters"], `${differing(map, "All four quarters")} cells differ`);
       assert.equal(shown["Land by side"], `left ${land / 2}, right ${land / 2}`);
       // Set at one cell with no mirror: the facts follow within a frame.
       await click(page, "None");
@@ -186,12 +172,12 @@ for (const engine of ENGINES) {
       await click(page, "Left and right");
       await nextFrame(page);
       shown = await facts();
-      assert.equal(shown["Left and right"], `${differing(painted, "x")} cells differ`);
-      assert.equal(differing(painted, "x"), heightAt(map, 3, 3) === 31 ? 0 : 2);
+      assert.equal(shown["Left and right"], `${differing(painted, "Left and right")} cells differ`);
+      assert.equal(differing(painted, "Left and right"), heightAt(map, 3, 3) === 31 ? 0 : 2);
       // Make symmetric: the left half onto the right, one step.
       await click(page, "Make symmetric");
       const mended = await saved();
-      assert.equal(differing(mended, "x"), 0);
+      assert.equal(differing(mended, "Left and right"), 0);
       assert.equal(heightAt(mended, 124, 3), 31, "the left half's cell, on the right");
       await nextFrame(page);
       assert.equal((await facts())["Left and right"], "symmetric");

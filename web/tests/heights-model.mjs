@@ -29,6 +29,18 @@ export function images(mirror, c, r) {
   }[mirror];
 }
 
+// How many cells differ from one of their images under `mirror`.
+export function differing(map, mirror) {
+  const heights = grid(map);
+  let count = 0;
+  for (let c = 0; c < 128; ++c) {
+    for (let r = 0; r < 64; ++r) {
+      count += images(mirror, c, r).some(([ic, ir]) => heights[ic][ir] !== heights[c][r]) ? 1 : 0;
+    }
+  }
+  return count;
+}
+
 // The cells from one to another: a cell per step of the longer axis, the
 // other axis's nearest, halves up.
 export function line([c0, r0], [c1, r1]) {

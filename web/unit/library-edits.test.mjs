@@ -13,7 +13,7 @@ import { MapDocument } from "../src/document.js";
 import { MIRRORS, SHAPES, TURNS } from "../src/library.js";
 import { selectionCommands } from "../src/selection.js";
 import { toolById } from "../src/tools.js";
-import { afterTool, assertHeights, grid, images } from "../tests/heights-model.mjs";
+import { afterTool, assertHeights, differing, grid, images } from "../tests/heights-model.mjs";
 import {
   bitmapGrays, flatMap, heightAt, pgm, png16, sample, withHeight, zrdconv, zrdgen, zrdpatch,
 } from "../tests/support.mjs";
@@ -21,8 +21,12 @@ import { loadLibrary, noCommands } from "./page-library.mjs";
 
 const skip = noCommands;
 
+// One instance of the library serves every test (they run one at a
+// time); each opens its maps in a document of its own.
+let shared = null;
 async function openDocument(bytes, name = "map.zrd") {
-  const library = await loadLibrary();
+  shared ??= await loadLibrary();
+  const library = shared;
   const doc = new MapDocument(library);
   assert.equal(doc.load(bytes, name), true, library.message());
   return { library, doc };
@@ -137,22 +141,9 @@ test("a new map is ZRDGEN's byte for byte, unsaved, with no undo steps, as its p
     assert.equal(zrdgen(["/flat:4", "/sea:4"]).line, "Flat at height 4: 0 of 8192 cells above the sea.");
   });
 
-// The cells that differ from their image under a mirror, counted here
-// from the map's bytes.
-function differing(map, mirror) {
-  let count = 0;
-  for (let c = 0; c < 128; ++c) {
-    for (let r = 0; r < 64; ++r) {
-      const images = { x: [[127 - c, r]], y: [[c, 63 - r]], c: [[127 - c, 63 - r]],
-        xy: [[127 - c, r], [c, 63 - r], [127 - c, 63 - r]] }[mirror];
-      count += images.some(([ic, ir]) => heightAt(map, ic, ir) !== heightAt(map, c, r)) ? 1 : 0;
-    }
-  }
-  return count;
-}
-
 test("each selection edit under each mirror keeps a symmetric map symmetric, as one step", { skip }, async () => {
-  for (const mirror of ["x", "y", "xy", "c"]) {
+  for (const [mirror, name] of [["x", "Left and right"], ["y", "Top and bottom"], ["xy", "All four quarters"],
+    ["c", "Around the centre"]]) {
     const { map } = zrdgen(["/seed:4242", `/mirror:${mirror}`]);
     const { library, doc } = await openDocument(map, `${mirror}.zrd`);
     const actions = new Actions();
@@ -187,7 +178,7 @@ test("each selection edit under each mirror keeps a symmetric map symmetric, as 
       assert.equal(act(), true, `${mirror}, ${what}: ran`);
       const after = bytesOf(doc);
       assert.notDeepEqual(after, before, `${mirror}, ${what}: the map changed`);
-      assert.equal(differing(after, mirror), 0, `${mirror}, ${what}: still symmetric`);
+      assert.equal(differing(after, name), 0, `${mirror}, ${what}: still symmetric`);
       actions.now("edit", () => doc.undo());
       assert.deepEqual(bytesOf(doc), before, `${mirror}, ${what}: one step`);
       actions.now("edit", () => doc.redo());

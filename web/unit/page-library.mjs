@@ -33,9 +33,11 @@ export const noModule = why([["the page's module", MODULE]]);
 export const noCommands = noModule || why([["ZRDCONV", ZRDCONV], ["ZRDPATCH", ZRDPATCH], ["ZRDGEN", ZRDGEN],
   ["ZRDEXPORT", ZRDEXPORT]]);
 
+// A new instance of the module (the packed bytes read and unpacked once).
+let binary = null;
 export function createZrdEdit() {
-  const packed = readFileSync(MODULE.replace(/\.js$/, ".packed"), "latin1");
-  return createRequire(import.meta.url)(MODULE)({ wasmBinary: gunzipSync(Buffer.from(packed, "base64")) });
+  binary ??= gunzipSync(Buffer.from(readFileSync(MODULE.replace(/\.js$/, ".packed"), "latin1"), "base64"));
+  return createRequire(import.meta.url)(MODULE)({ wasmBinary: binary });
 }
 
 // The page's pictures of the map are ImageData, which Node lacks: the
